@@ -1,0 +1,122 @@
+// Shared helpers: saturating parsers, checked conversion, same-file test, text reading.
+#include "vyn_util.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Leading integer of s with atoi's grammar, saturated to [lo, hi].
+long long parse_saturated(const char *s, long long lo, long long hi) {
+  if (s == nullptr) return 0;
+  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  bool neg = false;
+  if (*s == '+' || *s == '-') {
+    neg = (*s == '-');
+    ++s;
+  }
+  long long v = 0;
+  const long long limit = neg ? -lo : hi;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    if (v > (limit - (*s - '0')) / 10) {
+      v = limit;
+      while (*s >= '0' && *s <= '9') ++s;
+      break;
+    }
+    v = v * 10 + (*s - '0');
+  }
+  return neg ? -v : v;
+}
+
+}  // namespace
+
+int vyn_atoi(const char *s) { return static_cast<int>(parse_saturated(s, INT_MIN, INT_MAX)); }
+
+std::int32_t vyn_atol(const char *s) {
+  return static_cast<std::int32_t>(parse_saturated(s, INT32_MIN, INT32_MAX));
+}
+
+double vyn_atof(const char *s) {
+  if (s == nullptr) return 0.0;
+  return std::strtod(s, nullptr);
+}
+
+bool vyn_DoubleToInt(double x, long long lo, long long hi, long long *out) {
+  if (!std::isfinite(x)) return false;
+  const double t = std::trunc(x);
+  if (t < static_cast<double>(lo) || t > static_cast<double>(hi)) return false;
+  const long long v = static_cast<long long>(t);
+  if (v < lo || v > hi) return false;  // hi near 2^63 rounds up as a double
+  *out = v;
+  return true;
+}
+
+long long vyn_DoubleToIntSat(double x, long long lo, long long hi) {
+  if (std::isnan(x)) return lo;
+  long long v = 0;
+  if (vyn_DoubleToInt(x, lo, hi, &v)) return v;
+  return x < 0 ? lo : hi;
+}
+
+std::size_t vyn_FindNoCase(const std::string &haystack, const char *needle) {
+  const std::size_t n = std::char_traits<char>::length(needle);
+  if (n > haystack.size()) return std::string::npos;
+  for (std::size_t i = 0; i + n <= haystack.size(); ++i) {
+    std::size_t k = 0;
+    while (k < n && std::tolower(static_cast<unsigned char>(haystack[i + k])) ==
+                        std::tolower(static_cast<unsigned char>(needle[k])))
+      ++k;
+    if (k == n) return i;
+  }
+  return std::string::npos;
+}
+
+bool vyn_ContainsNoCase(const std::string &haystack, const char *needle) {
+  return vyn_FindNoCase(haystack, needle) != std::string::npos;
+}
+
+bool vyn_SameFile(std::FILE *open_stream, const char *path) {
+  if (open_stream == nullptr || path == nullptr) return false;
+  struct stat a {}, b {};
+  if (fstat(fileno(open_stream), &a) != 0) return false;
+  if (stat(path, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool vyn_SamePath(const char *path_a, const char *path_b) {
+  struct stat a {}, b {};
+  if (stat(path_a, &a) != 0 || stat(path_b, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool vyn_ReadText(std::FILE *fp, std::string *text) {
+  text->clear();
+  char block[65536];
+  bool pending_cr = false;
+  for (;;) {
+    const std::size_t n = std::fread(block, 1, sizeof block, fp);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = block[i];
+      if (c == '\x1a') {
+        if (pending_cr) text->push_back('\r');
+        return true;
+      }
+      if (pending_cr) {
+        pending_cr = false;
+        if (c != '\n') text->push_back('\r');
+      }
+      if (c == '\r') {
+        pending_cr = true;
+        continue;
+      }
+      text->push_back(c);
+    }
+    if (n < sizeof block) break;
+  }
+  if (pending_cr) text->push_back('\r');
+  return !std::ferror(fp);
+}

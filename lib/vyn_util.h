@@ -1,0 +1,49 @@
+// Small helpers every program shares: saturating number parsing with the
+// atoi/atol/atof meaning, one checked float-to-integer conversion, the
+// same-file test for outputs and working files, case-blind name tests, and
+// text-file reading that accepts LF and CRLF alike and stops at 0x1A.
+#ifndef VYN_UTIL_H
+#define VYN_UTIL_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+/// atoi meaning (leading blanks, optional sign, leading digits, 0 if none),
+/// saturated to the int range instead of overflowing.
+int vyn_atoi(const char *s);
+
+/// atol meaning for the toolkit's 32-bit long, saturated to the int32 range.
+std::int32_t vyn_atol(const char *s);
+
+/// atof/strtod meaning (0.0 if no number).  May return NaN or an infinity
+/// ("nan", "inf", "1e999"); callers that divide by it or convert it refuse those.
+double vyn_atof(const char *s);
+
+/// True when x is finite and trunc(x) lies in [lo, hi]; then *out = trunc(x).
+/// Otherwise *out is left alone.  The one way a possibly out-of-range real
+/// becomes an integer.
+bool vyn_DoubleToInt(double x, long long lo, long long hi, long long *out);
+
+/// trunc(x) clamped to [lo, hi]; NaN gives lo.  For the places where a Part
+/// clamps or saturates a real value anyway.
+long long vyn_DoubleToIntSat(double x, long long lo, long long hi);
+
+/// True when haystack contains needle, letters compared without case.
+bool vyn_ContainsNoCase(const std::string &haystack, const char *needle);
+
+/// Position of the first case-blind occurrence of needle, or npos.
+std::size_t vyn_FindNoCase(const std::string &haystack, const char *needle);
+
+/// True when path names the same file (st_dev and st_ino) as the open stream.
+/// A path that does not exist yet is never the same file.
+bool vyn_SameFile(std::FILE *open_stream, const char *path);
+
+/// True when the two paths name one existing file.
+bool vyn_SamePath(const char *path_a, const char *path_b);
+
+/// Reads a whole text stream: CRLF becomes LF, a lone CR is kept, and reading
+/// stops at the first 0x1A byte.  Returns false on a read error.
+bool vyn_ReadText(std::FILE *fp, std::string *text);
+
+#endif

@@ -1,0 +1,79 @@
+// MONOTONE: turns a colour IMG file into a gray one.  Every pixel's three
+// bytes become their mean, truncated.  Unlike the other programs, a failed
+// allocation, line read or line write is returned as the exit status
+// (6, 3 or 5); usage and open failures return -1, success 0.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "vyn_img.h"
+#include "vyn_util.h"
+
+namespace {
+
+void prn_usage() {
+  std::printf("\n");
+  std::printf("Usage:  MONOTONE inputfile outputfile\n");
+  std::printf("\n");
+  std::printf("    where inputfile and outputfile are .IMG format files\n");
+  std::printf("\n");
+}
+
+/// Replaces each pixel of line by the truncated mean of its bytes.
+void gray_line(vyn_IMG_PixelValue *line, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x) {
+    const vyn_Byte g = static_cast<vyn_Byte>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
+    line[x].b[0] = g;
+    line[x].b[1] = g;
+    line[x].b[2] = g;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 3) {
+    prn_usage();
+    return -1;
+  }
+  const std::string inname = argv[1];
+  const std::string outname = argv[2];
+  std::printf(" Input file:   %s\n", inname.c_str());
+  std::printf(" Output file:  %s\n", outname.c_str());
+
+  vyn_IMG_File *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
+  if (in == nullptr) {
+    std::printf(" Error creating file %s\n", inname.c_str());
+    return -1;
+  }
+  // Creating the output would truncate the input when both name one file.
+  if (vyn_SameFile(in->fp, vyn_IMG_FileName(outname.c_str()).c_str())) {
+    std::printf(" Error creating file %s\n", outname.c_str());
+    return -1;
+  }
+  vyn_IMG_File *out = vyn_IMG_FileOpen(outname.c_str(), "wb");
+  if (out == nullptr) {
+    std::printf(" Error creating file %s\n", outname.c_str());
+    return -1;
+  }
+  out->isizex = in->isizex;
+  out->isizey = in->isizey;
+
+  const std::size_t width = in->isizex;
+  if (width == 0) return VYN_FILE_ERROR_MEMORY;
+  std::vector<vyn_IMG_PixelValue> line(width, vyn_IMG_PixelValue{});
+
+  for (int row = 0; row < in->isizey; ++row) {
+    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS)
+      return VYN_FILE_ERROR_READ;
+    gray_line(line.data(), width);
+    if (vyn_IMG_FileWriteNextLine(out, line.data()) != VYN_FILE_ERROR_SUCCESS)
+      return VYN_FILE_ERROR_WRITE;
+    if (row % 20 == 0) std::printf(" %d Lines Completed ...\r", row);
+  }
+  std::printf(" %d Lines Completed ...\n", static_cast<int>(in->isizey));
+
+  vyn_IMG_FileClose(in);
+  vyn_IMG_FileClose(out);
+  return 0;
+}

@@ -1,0 +1,236 @@
+#include "testsupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#ifndef VYN_BIN_DIR
+#define VYN_BIN_DIR "."
+#endif
+#ifndef VYN_TOOLS_DIR
+#define VYN_TOOLS_DIR "."
+#endif
+
+extern char **environ;
+
+namespace vyntest {
+
+TempDir::TempDir() {
+  const char *base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vyntest.XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    path_ = "/tmp";
+    return;
+  }
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  if (path_ == "/tmp") return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string &name) const { return path_ + "/" + name; }
+
+std::string Bin(const std::string &name) {
+  if (name.rfind("tools/", 0) == 0) return std::string(VYN_TOOLS_DIR) + "/" + name.substr(6);
+  return std::string(VYN_BIN_DIR) + "/" + name;
+}
+
+namespace {
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+              const std::string &cwd, const std::string &stdin_text,
+              const std::vector<std::string> &extra_env) {
+  RunResult r;
+  // Captures live outside the working directory so programs never see them.
+  TempDir cap;
+  const std::string in_path = cap.file("stdin"), out_path = cap.file("stdout"),
+                    err_path = cap.file("stderr");
+  {
+    std::ofstream in(in_path, std::ios::binary);
+    in << stdin_text;
+  }
+  std::vector<std::string> argv_s;
+  argv_s.push_back(program);
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (auto &a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_s;
+  for (char **e = environ; *e != nullptr; ++e) env_s.emplace_back(*e);
+  env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
+  std::vector<char *> envp;
+  for (auto &e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return r;
+  }
+  if (pid == 0) {
+    const int fin = open(in_path.c_str(), O_RDONLY);
+    const int fout = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int ferr = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fin < 0 || fout < 0 || ferr < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(fin, 0);
+    dup2(fout, 1);
+    dup2(ferr, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+  }
+  if (WIFEXITED(st))
+    r.status = WEXITSTATUS(st);
+  else if (WIFSIGNALED(st))
+    r.status = 128 + WTERMSIG(st);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string &path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::uint8_t> EncodeImg(const Picture &pic) {
+  std::vector<std::uint8_t> b;
+  auto put16 = [&](int v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+  };
+  put16(pic.width);
+  put16(pic.height);
+  put16(0);
+  put16(pic.height);
+  put16(24);
+  for (int y = 0; y < pic.height; ++y) {
+    int x = 0;
+    while (x < pic.width) {
+      const Px v = pic.at(x, y);
+      int run = 1;
+      while (x + run < pic.width && run < 254 && pic.at(x + run, y) == v) ++run;
+      b.push_back(static_cast<std::uint8_t>(run));
+      b.push_back(v.b0);
+      b.push_back(v.b1);
+      b.push_back(v.b2);
+      x += run;
+    }
+  }
+  return b;
+}
+
+void WriteImg(const std::string &path, const Picture &pic) { WriteBytes(path, EncodeImg(pic)); }
+
+bool DecodeImg(const std::vector<std::uint8_t> &bytes, Picture *pic) {
+  if (bytes.size() < 10) return false;
+  auto get16 = [&](std::size_t o) { return bytes[o] << 8 | bytes[o + 1]; };
+  pic->width = get16(0);
+  pic->height = get16(2);
+  const int stored = get16(6);
+  pic->pixels.assign(static_cast<std::size_t>(pic->width) * pic->height, Px{0, 0, 0});
+  std::size_t pos = 10;
+  for (int y = 0; y < stored; ++y) {
+    int x = 0;
+    while (x < pic->width) {
+      if (pos + 4 > bytes.size()) return false;
+      const int n = bytes[pos];
+      const Px v{bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]};
+      pos += 4;
+      for (int i = 0; i < n && x < pic->width; ++i, ++x)
+        if (y < pic->height) pic->at(x, y) = v;
+    }
+  }
+  return true;
+}
+
+Picture ReadImg(const std::string &path) {
+  Picture pic;
+  EXPECT_TRUE(DecodeImg(ReadBytes(path), &pic)) << "cannot decode " << path;
+  return pic;
+}
+
+void WritePpm(const std::string &path, const Picture &pic) {
+  std::vector<std::uint8_t> b;
+  const std::string head =
+      "P6\n" + std::to_string(pic.width) + " " + std::to_string(pic.height) + "\n255\n";
+  b.assign(head.begin(), head.end());
+  for (const Px &p : pic.pixels) {
+    b.push_back(p.b2);
+    b.push_back(p.b1);
+    b.push_back(p.b0);
+  }
+  WriteBytes(path, b);
+}
+
+bool ReadPpm(const std::string &path, Picture *pic) {
+  const std::vector<std::uint8_t> b = ReadBytes(path);
+  std::size_t pos = 0;
+  auto token = [&](long *v) {
+    for (;;) {
+      while (pos < b.size() && std::isspace(b[pos])) ++pos;
+      if (pos < b.size() && b[pos] == '#') {
+        while (pos < b.size() && b[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    if (pos >= b.size() || !std::isdigit(b[pos])) return false;
+    *v = 0;
+    while (pos < b.size() && std::isdigit(b[pos])) *v = *v * 10 + (b[pos++] - '0');
+    return true;
+  };
+  if (b.size() < 2 || b[0] != 'P' || b[1] != '6') return false;
+  pos = 2;
+  long w = 0, h = 0, m = 0;
+  if (!token(&w) || !token(&h) || !token(&m) || m != 255) return false;
+  ++pos;
+  if (b.size() < pos + static_cast<std::size_t>(w * h * 3)) return false;
+  pic->width = static_cast<int>(w);
+  pic->height = static_cast<int>(h);
+  pic->pixels.resize(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < pic->pixels.size(); ++i, pos += 3)
+    pic->pixels[i] = Px{b[pos + 2], b[pos + 1], b[pos]};
+  return true;
+}
+
+}  // namespace vyntest

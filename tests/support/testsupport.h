@@ -1,0 +1,97 @@
+// Helpers for the toolkit's tests: temporary working directories, running a
+// built program and capturing what it printed, and IMG fixtures from pixel tables.
+#ifndef VYN_TESTSUPPORT_H
+#define VYN_TESTSUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vyntest {
+
+/// A fresh directory under $TMPDIR, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  /// path() + "/" + name
+  std::string file(const std::string &name) const;
+
+ private:
+  std::string path_;
+};
+
+/// What a program run left behind.
+struct RunResult {
+  int status = -1;   ///< exit status 0..255, or 128 + signal number
+  std::string out;   ///< everything written on standard output
+  std::string err;   ///< everything written on standard error
+};
+
+/// Full path of a built program ("monotone") or test tool ("tools/img2ppm").
+std::string Bin(const std::string &name);
+
+/// Runs program (a path) with args in working directory cwd.  Standard input
+/// reads stdin_text (empty: end of input at once).  extra_env entries are added
+/// to the environment as NAME=VALUE.
+RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+              const std::string &cwd, const std::string &stdin_text = "",
+              const std::vector<std::string> &extra_env = {});
+
+/// Whole file as bytes; empty when it cannot be read.
+std::vector<std::uint8_t> ReadBytes(const std::string &path);
+void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
+bool FileExists(const std::string &path);
+
+/// A pixel as the tests spell it: blue, green, red (IMG byte order).
+struct Px {
+  std::uint8_t b0, b1, b2;
+  bool operator==(const Px &) const = default;
+};
+
+/// A whole picture: width, height and rows of pixels, row 0 first.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<Px> pixels;  ///< width * height, row-major
+  Px &at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  const Px &at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  bool operator==(const Picture &) const = default;
+};
+
+/// Picture of the given size with every pixel from fn(x, y).
+template <class Fn>
+Picture MakePicture(int width, int height, Fn fn) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) p.pixels.push_back(fn(x, y));
+  return p;
+}
+
+/// IMG bytes the toolkit's writer produces for pic (greedy runs of up to 254).
+std::vector<std::uint8_t> EncodeImg(const Picture &pic);
+
+/// Writes pic as an IMG file (independent of the library's writer).
+void WriteImg(const std::string &path, const Picture &pic);
+
+/// Decodes IMG bytes independently of the library; false on a malformed or
+/// short file.  Lines beyond the stored count are left zero.
+bool DecodeImg(const std::vector<std::uint8_t> &bytes, Picture *pic);
+
+/// Reads an IMG file with DecodeImg; fails the current test on error.
+Picture ReadImg(const std::string &path);
+
+/// Writes / reads a binary PPM (P6) with RGB byte order.
+void WritePpm(const std::string &path, const Picture &pic);
+bool ReadPpm(const std::string &path, Picture *pic);
+
+}  // namespace vyntest
+
+#endif

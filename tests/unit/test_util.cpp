@@ -1,0 +1,78 @@
+// Shared helpers: saturating parsers, the checked conversion, text reading.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "testsupport.h"
+#include "vyn_util.h"
+
+TEST(Numbers, AtoiMeaningWithSaturation) {
+  const struct {
+    const char *text;
+    int value;
+  } cases[] = {{"42", 42},        {"  -17xyz", -17}, {"+8", 8},
+               {"abc", 0},        {"", 0},           {"99999999999999999999", INT_MAX},
+               {"-99999999999", INT_MIN}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+  for (const auto &c : cases) EXPECT_EQ(vyn_atoi(c.text), c.value) << c.text;
+  EXPECT_EQ(vyn_atol("5000000000"), INT32_MAX);
+  EXPECT_EQ(vyn_atof("1.5e1x"), 15.0);
+  EXPECT_EQ(vyn_atof("junk"), 0.0);
+}
+
+TEST(Numbers, CheckedConversion) {
+  long long v = -1;
+  EXPECT_TRUE(vyn_DoubleToInt(12.9, 0, 255, &v));
+  EXPECT_EQ(v, 12);
+  EXPECT_TRUE(vyn_DoubleToInt(-0.9, -5, 5, &v));
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(vyn_DoubleToInt(NAN, 0, 255, &v));
+  EXPECT_FALSE(vyn_DoubleToInt(INFINITY, 0, 255, &v));
+  EXPECT_FALSE(vyn_DoubleToInt(256.0, 0, 255, &v));
+  EXPECT_FALSE(vyn_DoubleToInt(1e300, LLONG_MIN, LLONG_MAX, &v));
+  EXPECT_EQ(vyn_DoubleToIntSat(300.7, 0, 255), 255);
+  EXPECT_EQ(vyn_DoubleToIntSat(-3, 0, 255), 0);
+  EXPECT_EQ(vyn_DoubleToIntSat(NAN, 0, 255), 0);
+}
+
+TEST(Names, CaseBlindSearch) {
+  EXPECT_TRUE(vyn_ContainsNoCase("PHOTO.PCX", ".pcx"));
+  EXPECT_EQ(vyn_FindNoCase("a.Pcx.pcx", ".pcx"), 1u);
+  EXPECT_FALSE(vyn_ContainsNoCase("pc", ".pcx"));
+}
+
+TEST(Text, LineEndsAndEndOfFileByte) {
+  vyntest::TempDir dir;
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {{"1 2\r\n3 4\r\n", "1 2\n3 4\n"},
+               {"1 2\n3\n", "1 2\n3\n"},
+               {"5 6\r\n\x1a junk", "5 6\n"},
+               {"a\rb", "a\rb"}};
+  for (const auto &c : cases) {
+    const std::string path = dir.file("t.txt");
+    vyntest::WriteBytes(path, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    std::FILE *fp = std::fopen(path.c_str(), "rb");
+    std::string text;
+    EXPECT_TRUE(vyn_ReadText(fp, &text));
+    std::fclose(fp);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(Files, SameFileThroughALink) {
+  vyntest::TempDir dir;
+  const std::string a = dir.file("a.img"), b = dir.file("b.img");
+  vyntest::WriteBytes(a, {1});
+  ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
+  std::FILE *fp = std::fopen(a.c_str(), "rb");
+  EXPECT_TRUE(vyn_SameFile(fp, b.c_str()));
+  EXPECT_FALSE(vyn_SameFile(fp, dir.file("c.img").c_str()));
+  std::fclose(fp);
+  EXPECT_TRUE(vyn_SamePath(a.c_str(), b.c_str()));
+}
