@@ -1,0 +1,88 @@
+"""Shared helpers for the peer checks: IMG files in Python, running our
+programs, and finding the independent tools (a missing tool skips the test
+with exit status 77)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BIN = os.environ.get("VYN_BIN_DIR", "build/bin")
+TOOLS = os.environ.get("VYN_TOOLS_DIR", "build/tools")
+# /usr/local/bin may hold a stand-in 'convert'; the real ImageMagick is Debian's.
+CONVERT = "/usr/bin/convert"
+
+
+def need(*tools):
+    """Skips the whole script unless every named tool (path or PATH name) exists."""
+    for t in tools:
+        if not (os.path.isabs(t) and os.access(t, os.X_OK)) and shutil.which(t) is None:
+            print(f"skipped: {t} not installed")
+            sys.exit(77)
+
+
+def need_pil():
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        print("skipped: python3-pil not installed")
+        sys.exit(77)
+
+
+def run(args, cwd, check=True, **kw):
+    """Runs a command; returns the CompletedProcess (bytes output)."""
+    p = subprocess.run(args, cwd=cwd, capture_output=True, **kw)
+    if check and p.returncode != 0:
+        raise AssertionError(f"{args} exited {p.returncode}\nstdout:{p.stdout[-2000:]!r}\n"
+                             f"stderr:{p.stderr[-2000:]!r}")
+    return p
+
+
+def prog(name):
+    return os.path.join(BIN, name)
+
+
+def tool(name):
+    return os.path.join(TOOLS, name)
+
+
+def workdir():
+    return tempfile.TemporaryDirectory(prefix="vynpeer.")
+
+
+def write_img(path, width, height, rows):
+    """rows: list of rows, each a list of (b0, b1, b2) = (blue, green, red)."""
+    out = bytearray()
+    for v in (width, height, 0, height, 24):
+        out += bytes((v >> 8, v & 255))
+    for row in rows:
+        x = 0
+        while x < width:
+            run_len = 1
+            while x + run_len < width and run_len < 254 and row[x + run_len] == row[x]:
+                run_len += 1
+            out += bytes((run_len,) + tuple(row[x]))
+            x += run_len
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def read_img(path):
+    """Returns (width, height, rows) with pixels as (b0, b1, b2) tuples."""
+    data = open(path, "rb").read()
+    w, h, _, stored, _ = (data[i] << 8 | data[i + 1] for i in range(0, 10, 2))
+    pos = 10
+    rows = []
+    for _ in range(stored):
+        row = []
+        while len(row) < w:
+            n, b0, b1, b2 = data[pos:pos + 4]
+            pos += 4
+            row.extend([(b0, b1, b2)] * min(n, w - len(row)))
+        rows.append(row)
+    return w, h, rows
+
+
+def img_to_rgb_rows(rows):
+    """IMG rows (blue, green, red) to (red, green, blue) rows."""
+    return [[(p[2], p[1], p[0]) for p in row] for row in rows]

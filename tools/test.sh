@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: the ordinary build's tests, the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and every libFuzzer
+# target for a bounded time from its seed corpus.  Exits non-zero on any failure.
+#   FUZZ_SECONDS  seconds per fuzz target (default 30)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+
+bash tools/install-deps.sh
+
+echo "== ordinary build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build
+(cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+ninja -C build-asan
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest -j"$jobs" --output-on-failure --timeout 900)
+
+echo "== fuzz targets (${fuzz_seconds}s each)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DVYN_FUZZ=ON -DVYN_TESTS=ON -DVYN_SANITIZE=ON >/dev/null
+ninja -C build-fuzz $(cd build-fuzz && ninja -t targets all | sed -n 's/^\(fuzz_[a-z0-9_]*\): .*/\1/p' | sort -u)
+status=0
+pids=()
+names=()
+for bin in build-fuzz/fuzz/fuzz_*; do
+  name=$(basename "$bin")
+  corpus_seed="tests/fuzz/corpus/${name#fuzz_}"
+  work="build-fuzz/corpus/${name#fuzz_}"
+  mkdir -p "$work"
+  "$bin" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$corpus_seed" >"build-fuzz/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${names[$i]}: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/${names[$i]}.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "fuzz ${names[$i]}: FAILED"; tail -40 "build-fuzz/${names[$i]}.log"; status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "all tests passed"
+exit "$status"
