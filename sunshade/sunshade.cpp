@@ -1,0 +1,252 @@
+// SUNSHADE: lights a height field synthetically.  The gray value of every
+// pixel (the truncated mean of its three bytes) is a height; every inner
+// pixel gets two surface normals from its four neighbours, both are lit with
+// the ambient/diffuse/specular model seen from straight above, and the mean
+// of the six intensity components becomes a gray level 0, 4, ..., 252.  The
+// relief is shown on the 640 x 480 screen (what fits) while it is written,
+// line by line, as a gray IMG file of the input's full size; the border
+// pixels are black.  Then the program waits for a key.
+//
+// Exit status: 0 after the key; 255 for usage, switch, open, memory, read and
+// write failures; 1 when the screen cannot be opened.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "vyn_3d.h"
+#include "vyn_graf.h"
+#include "vyn_img.h"
+#include "vyn_math.h"
+#include "vyn_platform.h"
+#include "vyn_shad.h"
+#include "vyn_util.h"
+#include "vyn_vec.h"
+
+namespace {
+
+/// What the command line asked for.
+struct Settings {
+  float hs = 1.3f;  ///< height scale
+  std::int16_t light_angle = 150, light_tilt = 90;
+};
+
+/// The picture as heights 0..255, column by column: (x, y) at x * height + y.
+struct HeightField {
+  int width = 0, height = 0;
+  std::unique_ptr<std::uint8_t[]> h;
+  std::uint8_t at(int x, int y) const {
+    return h[static_cast<std::size_t>(x) * height + y];
+  }
+};
+
+void prn_usage() {
+  std::printf("\n");
+  std::printf("Usage:  SUNSHADE [switches] imagefilename outfilename\n");
+  std::printf("\n");
+  std::printf("         -h #       - where # is the image height/intensity scale factor\n");
+  std::printf("         -ca gray   - where gray is the ambient intensity\n");
+  std::printf("         -cd gray   - where gray is the diffuse intensity\n");
+  std::printf("         -cs gray   - where gray is the specular intensity\n");
+  std::printf("         -sg #      - where # is the specular gloss exponent\n");
+  std::printf("         -la #      - where # the light angle in degrees\n");
+  std::printf("         -lt #      - where # the light tilt angle in degrees\n");
+  std::printf("\n");
+  std::printf("    \tuse keystroke to exit\n");
+  std::printf("\n");
+}
+
+/// Reads one key without waiting: its code, or 0 when none is waiting.
+[[maybe_unused]] int keystroke() { return vyn_ConsoleDirectInput(); }
+
+/// Parses the switches before the two names, echoing each one.  Every switch
+/// takes the next argument as its value (the input name, when it stands just
+/// before the names).  Returns false (after reporting) when main must stop
+/// with status 255.
+bool parse_switches(int argc, char *argv[], Settings *s) {
+  for (int i = 1; i < argc - 2; ++i) {
+    const std::string a = argv[i];
+    const bool is_switch = a == "-ca" || a == "-cd" || a == "-cs" || a == "-sg" || a == "-h" ||
+                           a == "-la" || a == "-lt";
+    if (!is_switch) {
+      std::printf(" Invalid/Unknown switch %d = %s\n", i, argv[i]);
+      prn_usage();
+      return false;
+    }
+    const double value = vyn_atof(argv[++i]);
+    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
+      vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_INVALID_REQUEST);
+      return false;
+    }
+    const float v = static_cast<float>(value);
+    const std::int16_t deg = vyn_ToInt16(v);  // whole degrees, toward zero
+    if (a == "-ca") {
+      Vec(v, v, v, &AmbColor);
+      std::printf(" Ambient color (gray) = %g\n", v);
+    } else if (a == "-cd") {
+      Vec(v, v, v, &DifColor);
+      std::printf(" Diffuse color (gray) = %g\n", v);
+    } else if (a == "-cs") {
+      Vec(v, v, v, &SpcColor);
+      std::printf(" Specular color (gray) = %g\n", v);
+    } else if (a == "-sg") {
+      Gloss = v;
+      std::printf(" Specular gloss = %g\n", v);
+    } else if (a == "-h") {
+      s->hs = v;
+      std::printf(" Height/Intensity scale = %g\n", v);
+    } else if (a == "-la") {
+      s->light_angle = deg;
+      std::printf(" Light angle = %g\n", static_cast<double>(deg));
+    } else {
+      s->light_tilt = deg;
+      std::printf(" Light tilt = %g\n", static_cast<double>(deg));
+    }
+  }
+  return true;
+}
+
+/// Sum of the three components of the last lighting result.
+inline double intensity_sum() {
+  return (static_cast<double>(Intensity.x) + Intensity.y) + Intensity.z;
+}
+
+/// Screen colour 0..63 of inner pixel (k, j): the mean of the six intensity
+/// components of its two lit normals, over 4, truncated.  The normals are
+/// those of (d1, -d3, -1) and (-d5, d4, -1), the height steps to the right,
+/// below, left and above.  A mean below 0 (negative specular terms) counts as 0.
+int shade_pixel(const HeightField &f, float hs, int k, int j) {
+  const float fk = static_cast<float>(k), fj = static_cast<float>(j);
+  auto height = [&](int x, int y) {
+    return static_cast<float>(f.at(x, y) * static_cast<double>(hs));
+  };
+  Vector3 q0, q1, q3, q4, q5, u, v, n1, n2;
+  Vec(fk, -fj, height(k, j), &q0);
+  Vec(fk + 1, -fj, height(k + 1, j), &q1);
+  Vec(fk, -(fj + 1), height(k, j + 1), &q3);
+  Vec(fk, -(fj - 1), height(k, j - 1), &q4);
+  Vec(fk - 1, -fj, height(k - 1, j), &q5);
+  VecSub(&q1, &q0, &u);
+  VecSub(&q3, &q0, &v);
+  VecCross(&u, &v, &n1);
+  VecNormalize(&n1);
+  VecSub(&q5, &q0, &u);
+  VecSub(&q4, &q0, &v);
+  VecCross(&u, &v, &n2);
+  VecNormalize(&n2);
+
+  Intensity_Calc(&n1);
+  const float t = static_cast<float>(intensity_sum());
+  Intensity_Calc(&n2);
+  float s = static_cast<float>((intensity_sum() + t) / 6.0);
+  if (!(s > 0)) s = 0;
+  return vyn_ToInt16(s / 4.0);
+}
+
+/// Shades row j into line (every pixel gray 4q) and onto the screen (colour q).
+void shade_row(const HeightField &f, float hs, int j, vyn_IMG_PixelValue *line) {
+  const int w = f.width, h = f.height;
+  for (int k = 0; k < w; ++k) {
+    int q = 0;
+    if (k != 0 && j != 0 && k != w - 1 && j != h - 1) q = shade_pixel(f, hs, k, j);
+    const vyn_Byte level = static_cast<vyn_Byte>((4 * q) & 0xFF);
+    line[k].b[0] = line[k].b[1] = line[k].b[2] = level;
+    Plot(static_cast<std::int16_t>(k), static_cast<std::int16_t>(j),
+         static_cast<std::uint8_t>(q & 0xFF));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  Settings s;
+  Vec(5, 5, 5, &AmbColor);
+  Vec(55, 55, 55, &DifColor);
+  Vec(10, 10, 10, &SpcColor);
+  Gloss = 10;
+  VecNull(&Intensity);
+
+  if (argc < 3) {
+    prn_usage();
+    return 255;
+  }
+  if (!parse_switches(argc, argv, &s)) return 255;
+
+  const std::string inname = argv[argc - 2];
+  const std::string outname = argv[argc - 1];
+  vyn_IMG_File *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
+  if (in == nullptr) {
+    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
+    return 255;
+  }
+  // Creating the output would truncate the input when both name one file.
+  if (vyn_SameFile(in->fp, vyn_IMG_FileName(outname.c_str()).c_str())) {
+    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
+    return 255;
+  }
+  vyn_IMG_File *out = vyn_IMG_FileOpen(outname.c_str(), "wb");
+  if (out == nullptr) {
+    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
+    return 255;
+  }
+  out->isizex = in->isizex;
+  out->isizey = in->isizey;
+
+  // Every row needs the rows above and below it: the whole picture is held
+  // as heights, in a buffer of its own size.  An empty picture takes the
+  // memory-failure path.
+  HeightField field;
+  field.width = in->isizex;
+  field.height = in->isizey;
+  const std::size_t cells = static_cast<std::size_t>(field.width) * field.height;
+  std::vector<vyn_IMG_PixelValue> line;
+  if (cells != 0) {
+    field.h.reset(new (std::nothrow) std::uint8_t[cells]);
+    try {
+      line.assign(field.width, vyn_IMG_PixelValue{});
+    } catch (const std::bad_alloc &) {
+      field.h.reset();
+    }
+  }
+  if (!field.h) {
+    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
+    vyn_IMG_FileClose(in);
+    return 255;
+  }
+
+  Set_Graphics_Mode(640, 480);
+  Init_Palette(&PalArray);
+  Set_Palette(&PalArray);
+  Init_Perspective(0, 0, 0, 500, 500);
+  Init_Plotting(0, 90);
+  Init_Lighting(s.light_angle, s.light_tilt);
+
+  for (int y = 0; y < field.height; ++y) {
+    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS) {
+      std::printf(" Failure reading file.\n");
+      vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
+      vyn_IMG_FileClose(in);
+      return 255;
+    }
+    for (int x = 0; x < field.width; ++x)
+      field.h[static_cast<std::size_t>(x) * field.height + y] =
+          static_cast<std::uint8_t>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
+  }
+
+  for (int j = 0; j < field.height; ++j) {
+    shade_row(field, s.hs, j, line.data());
+    if (vyn_IMG_FileWriteNextLine(out, line.data()) != VYN_FILE_ERROR_SUCCESS) {
+      vyn_IMG_PrintError(stderr, "vyn_IMG_FileWriteNextLine", VYN_FILE_ERROR_WRITE);
+      vyn_IMG_FileClose(out);
+      return 255;
+    }
+  }
+
+  Wait_For_Key();
+  vyn_IMG_FileClose(in);
+  vyn_IMG_FileClose(out);
+  Exit_Graphics();
+  return 0;
+}
