@@ -33,12 +33,12 @@ struct Settings {
   std::int16_t light_angle = 150, light_tilt = 90;
 };
 
-/// The picture as heights 0..255, column by column: (x, y) at x * height + y.
+/// The picture as heights 0..255, row by row: (x, y) at y * width + x.
 struct HeightField {
   int width = 0, height = 0;
   std::unique_ptr<std::uint8_t[]> h;
   std::uint8_t at(int x, int y) const {
-    return h[static_cast<std::size_t>(x) * height + y];
+    return h[static_cast<std::size_t>(y) * width + x];
   }
 };
 
@@ -231,7 +231,7 @@ int main(int argc, char *argv[]) {
       return 255;
     }
     for (int x = 0; x < field.width; ++x)
-      field.h[static_cast<std::size_t>(x) * field.height + y] =
+      field.h[static_cast<std::size_t>(y) * field.width + x] =
           static_cast<std::uint8_t>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
   }
 
