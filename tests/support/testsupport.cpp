@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,15 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   for (auto &a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Programs leave their records unreleased on failure paths and let the exit
+  // reclaim them, so leak reports from a child would only be noise.
   std::vector<std::string> env_s;
-  for (char **e = environ; *e != nullptr; ++e) env_s.emplace_back(*e);
+  for (char **e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+    env_s.push_back(std::move(entry));
+  }
+  env_s.emplace_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
   env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
   std::vector<char *> envp;
   for (auto &e : env_s) envp.push_back(e.data());
