@@ -211,3 +211,22 @@ TEST_F(Graf, CircleIsSymmetricAndStretched) {
   Circle(320, 240, -20, 16);
   EXPECT_EQ(Count(16), 0);
 }
+
+// Keys come from the headless script: a zero byte is skipped, so an extended
+// key gives its scan code with both bytes consumed; plain keys their code.
+TEST(GrafKeys, WaitForKey) {
+  vyn_HeadlessReset("up key 0 char a ext 59 esc", "");
+  Set_Graphics_Mode(320, 200);
+  EXPECT_EQ(Wait_For_Key(), 72);
+  EXPECT_EQ(Wait_For_Key(), 'a');  // the lone 0 byte before it is skipped
+  EXPECT_EQ(Wait_For_Key(), 59);
+  EXPECT_EQ(Wait_For_Key(), 27);
+  EXPECT_EQ(Wait_For_Key(), 27);  // a used-up script reads as Escape
+  vyn_HeadlessReset("", "");
+}
+
+TEST(GrafDeathTest, ScreenThatCannotOpenEnds) {
+  vyn_HeadlessReset("fail-open", "");
+  EXPECT_EXIT(Set_Graphics_Mode(640, 480), ::testing::ExitedWithCode(1), "");
+  vyn_HeadlessReset("", "");
+}
