@@ -278,6 +278,7 @@ void BackendClose() {
   SDL_DestroyRenderer(w.renderer);
   SDL_DestroyWindow(w.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (g_audio == 0) SDL_Quit();  // let SDL free what it set up (its bus connection)
   w = Window();
 }
 

@@ -68,6 +68,7 @@ def main():
     # No display at all: the program's graphics error, status 1, no hang.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["SDL_VIDEODRIVER"] = "x11"
+    env["ASAN_OPTIONS"] = "detect_leaks=0"  # the display libraries' own allocations
     p = subprocess.run([DEMO], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=30)
     check(p.returncode == 1, f"no display: status {p.returncode}")
     check(p.stdout == b"Graphics error: no display available\n", repr(p.stdout))
