@@ -29,7 +29,8 @@
 //
 // Snapshots are taken at every blocking key wait with the screen open (when no
 // key byte is already waiting), at every snap step with the screen open, at
-// vyn_GfxClose, and when the program exits with the screen still open.  Snapshot k (1, 2, ...) writes, in the snapshot directory:
+// vyn_GfxClose, and when the program exits with the screen still open.
+// Snapshot k (1, 2, ...) writes, in the snapshot directory:
 //   NNN-REASON.png   what a person would see: palette applied at the display
 //                    scale, mouse cursor drawn over it when shown (RGB, 8-bit)
 //   NNN-REASON.idx   the raw palette indices, width * height bytes, row-major
