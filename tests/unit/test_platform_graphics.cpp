@@ -256,8 +256,12 @@ TEST_F(Screen, FilledPolygonIsInteriorThenClosedOutline) {
                    s3 = side(30, 120, 100, 20, x, y);
       const bool inside = (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0);
       const unsigned p = vyn_GfxGetPixel(x, y);
-      if (inside) EXPECT_NE(p, 0u) << x << "," << y;
-      if (x < 30 || x > 180 || y < 20 || y > 150) EXPECT_EQ(p, 0u) << x << "," << y;
+      if (inside) {
+        EXPECT_NE(p, 0u) << x << "," << y;
+      }
+      if (x < 30 || x > 180 || y < 20 || y > 150) {
+        EXPECT_EQ(p, 0u) << x << "," << y;
+      }
     }
   // The outline includes the closing edge, drawn as a line from the last point to the first.
   for (const auto &px : RefLine(30, 120, 100, 20, W(), H()))
