@@ -5,6 +5,7 @@
 // Enter; an extended key prints "0 <scan>".  With "mouse" it also shows the
 // mouse cursor and prints the mouse state at each key; "6bit" shows the
 // palette on the 6-bit scale; "noclose" ends without leaving graphics mode.
+// The key s clicks the speaker (2000 Hz for 2 ms).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,11 @@ int main(int argc, char *argv[]) {
       continue;
     }
     std::printf("%d\n", k);
+    if (k == 's') {
+      vyn_Sound(2000);
+      vyn_Delay(2);
+      vyn_NoSound();
+    }
     if (mouse) {
       vyn_MouseRegs r;
       r.ax = 3;
