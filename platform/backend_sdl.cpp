@@ -6,6 +6,8 @@
 // gives Escape, so a program ends on its normal path; a second Ctrl-C on the
 // terminal ends it at once.  Key reads in text mode go to the terminal.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,9 +73,7 @@ void AudioFill(void *, Uint8 *stream, int len) {
   }
 }
 
-void AudioStart() {
-  if (g_audio_tried) return;
-  g_audio_tried = true;
+void AudioOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
   want.freq = 44100;
@@ -85,6 +85,25 @@ void AudioStart() {
   if (g_audio == 0) return;
   g_audio_rate = have.freq > 0 ? have.freq : 44100;
   SDL_PauseAudioDevice(g_audio, 0);
+}
+
+// Opens the sound output.  A machine without a sound card is normal: the
+// sound libraries' complaints while they look for one are kept off the
+// program's standard error, and the tone is then simply not heard.
+void AudioStart() {
+  if (g_audio_tried) return;
+  g_audio_tried = true;
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  AudioOpen();
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
 }
 
 // --- Keys ---------------------------------------------------------------------
@@ -278,6 +297,7 @@ void BackendClose() {
   SDL_DestroyRenderer(w.renderer);
   SDL_DestroyWindow(w.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (g_audio == 0) SDL_Quit();  // let SDL free what it set up (its bus connection)
   w = Window();
 }
 

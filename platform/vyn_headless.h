@@ -21,21 +21,23 @@
 //   mouse X Y        pointer to screen pixel X, Y (clamped to the screen)
 //   press B, release B   button B (left or right) goes down or up
 //   wait N           N input calls that see nothing new
-//   snap [NAME]      take a snapshot now
+//   snap [NAME]      take a snapshot when the next input call comes (NAME:
+//                    letters, digits, '_' and '-')
 //   fail-open [CODE] a setting, not a step: every vyn_GfxOpen fails with
 //                    CODE (default VYN_GFX_ERR_NO_DISPLAY)
 // A step that cannot be read ends the program with a message and status 2.
 //
 // Snapshots are taken at every blocking key wait with the screen open (when no
-// key byte is already waiting), at every snap step with the screen open, and
-// at vyn_GfxClose.  Snapshot k (1, 2, ...) writes, in the snapshot directory:
+// key byte is already waiting), at every snap step with the screen open, at
+// vyn_GfxClose, and when the program exits with the screen still open.
+// Snapshot k (1, 2, ...) writes, in the snapshot directory:
 //   NNN-REASON.png   what a person would see: palette applied at the display
 //                    scale, mouse cursor drawn over it when shown (RGB, 8-bit)
 //   NNN-REASON.idx   the raw palette indices, width * height bytes, row-major
 //   NNN-REASON.pal   the raw palette, 768 bytes
-// with NNN = k in three digits and REASON "key", "close", or the snap NAME
-// ("mark" without one), and appends the line "NNN-REASON WIDTH HEIGHT" to
-// index.txt.  Every speaker change appends "TIME sound HZ" or "TIME nosound"
+// with NNN = k in three digits and REASON "key", "close", "exit", or the snap
+// NAME ("mark" without one), and appends the line "NNN-REASON WIDTH HEIGHT" to
+// index.txt.  Every speaker call appends "TIME sound HZ" or "TIME nosound"
 // to speaker.txt there, TIME being the virtual clock in milliseconds (it
 // starts at 0 and only vyn_Delay advances it).
 #ifndef VYN_HEADLESS_H

@@ -3,7 +3,9 @@
 // a gray ramp, draws a frame, a filled triangle, crossing lines and a line
 // of text, then waits for a key and prints its code, until Escape, q or
 // Enter; an extended key prints "0 <scan>".  With "mouse" it also shows the
-// mouse cursor and prints the mouse state at each key.
+// mouse cursor and prints the mouse state at each key; "6bit" shows the
+// palette on the 6-bit scale; "noclose" ends without leaving graphics mode.
+// The key s clicks the speaker (2000 Hz for 2 ms).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,11 @@ void draw_scene(int w, int h) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  bool mouse = false;
+  bool mouse = false, noclose = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "mouse") == 0) mouse = true;
+    else if (std::strcmp(argv[i], "6bit") == 0) vyn_GfxSetDisplayScale(VYN_GFX_SCALE_6BIT);
+    else if (std::strcmp(argv[i], "noclose") == 0) noclose = true;
     else g_mode = std::atoi(argv[i]);
   }
   vyn_GfxInstallDriver("SVGA256", detect);
@@ -72,6 +76,11 @@ int main(int argc, char *argv[]) {
       continue;
     }
     std::printf("%d\n", k);
+    if (k == 's') {
+      vyn_Sound(2000);
+      vyn_Delay(2);
+      vyn_NoSound();
+    }
     if (mouse) {
       vyn_MouseRegs r;
       r.ax = 3;
@@ -80,6 +89,7 @@ int main(int argc, char *argv[]) {
     }
     if (k == 27 || k == 'q' || k == 13) break;
   }
+  if (noclose) std::exit(3);
   vyn_GfxClose();
   return 0;
 }

@@ -36,11 +36,18 @@ def main():
         # Mode 2 on a 1280x1024 screen: scaled by 2.  Keys come back as the
         # program reads them: plain bytes, 0 + scan code for extended keys.
         shot = os.path.join(tmp, "mode2.png")
+        keys = [("a", "97"), ("Up", "0 72"), ("F1", "0 59"), ("ctrl+b", "2"), ("Left", "0 75"),
+                ("Home", "0 71"), ("End", "0 79"), ("Prior", "0 73"), ("Next", "0 81"),
+                ("Insert", "0 82"), ("Delete", "0 83"), ("F10", "0 68"), ("F12", "0 134"),
+                ("Tab", "9"), ("BackSpace", "8"), ("space", "32"), ("shift+k", "75"), ("s", "115"),
+                ("Escape", "27")]
         r = vynwindow.run([DEMO, "2"], tmp, [("settle", 15, shot),
-                                             ("keys", "a Up F1 ctrl+b Left Escape")])
+                                             ("keys", " ".join(k for k, _ in keys))])
         check(r.status == 0, f"status {r.status}: {r.stdout!r} {r.stderr!r}")
         check(r.window == (1280, 960), f"window {r.window}")
-        check(r.stdout.split("\n") == ["97", "0 72", "0 59", "2", "0 75", "27", ""], repr(r.stdout))
+        check(r.stdout.split("\n") == [c for _, c in keys] + [""], repr(r.stdout))
+        # The speaker click ("s") finds no sound card here, and says nothing about it.
+        check(r.stderr == "", f"stderr: {r.stderr!r}")
         seen = Image.open(shot).convert("RGB")
         want = headless_picture(tmp, 2).resize((1280, 960), Image.NEAREST)
         check(seen.size == want.size, f"screenshot size {seen.size}")
@@ -68,6 +75,7 @@ def main():
     # No display at all: the program's graphics error, status 1, no hang.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["SDL_VIDEODRIVER"] = "x11"
+    env["ASAN_OPTIONS"] = "detect_leaks=0"  # the display libraries' own allocations
     p = subprocess.run([DEMO], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=30)
     check(p.returncode == 1, f"no display: status {p.returncode}")
     check(p.stdout == b"Graphics error: no display available\n", repr(p.stdout))

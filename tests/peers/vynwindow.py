@@ -167,6 +167,10 @@ def _inner(spec_path):
     tmp = os.path.dirname(spec_path)
     outp, errp = os.path.join(tmp, "stdout"), os.path.join(tmp, "stderr")
     env = dict(os.environ)
+    # The display libraries (the bus connection, GL drivers) keep a few
+    # allocations to the end; a sanitizer build would report them as our
+    # leaks.  The headless tests check the layer's own memory.
+    env["ASAN_OPTIONS"] = ":".join(x for x in (env.get("ASAN_OPTIONS", ""), "detect_leaks=0") if x)
     env.update(spec["env"])
     deadline = time.monotonic() + spec["timeout"]
     log = []
