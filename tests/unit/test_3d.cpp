@@ -169,8 +169,11 @@ TEST_F(Screen3D, FilledTriangleInsideInFillEdgesInEdgeColour) {
   RefLine(b, c);
   RefLine(c, a);
   const auto edges = Pixels();
-  for (std::size_t i = 0; i < edges.size(); ++i)
-    if (edges[i]) ASSERT_EQ(drawn[i], 40) << "edge pixel " << i % 640 << "," << i / 640;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (edges[i]) {
+      ASSERT_EQ(drawn[i], 40) << "edge pixel " << i % 640 << "," << i / 640;
+    }
+  }
   EXPECT_EQ(drawn[240 * 640 + 320], 0);  // inside
   EXPECT_EQ(drawn[20 * 640 + 20], 7);    // outside untouched
 }
