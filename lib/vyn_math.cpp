@@ -26,6 +26,8 @@ void advance_generator() { OldRand = Frac(static_cast<double>(kRandMult) * OldRa
 }  // namespace
 
 std::int16_t vyn_ToInt16(double x) {
+  // In range the truncation is defined as it stands (NaN fails both tests).
+  if (x > -32769.0 && x < 32768.0) return static_cast<std::int16_t>(x);
   return static_cast<std::int16_t>(vyn_DoubleToIntSat(x, INT16_MIN, INT16_MAX));
 }
 
@@ -47,8 +49,6 @@ float MIN3(float a, float b, float c) { return MIN(MIN(a, b), c); }
 float MAX3(float a, float b, float c) { return MAX(MAX(a, b), c); }
 float MIN4(float a, float b, float c, float d) { return MIN(MIN3(a, b, c), d); }
 float MAX4(float a, float b, float c, float d) { return MAX(MAX3(a, b, c), d); }
-
-double SqrFP(float x) { return static_cast<double>(x) * x; }
 
 std::int16_t Sqr(std::int16_t x) { return static_cast<std::int16_t>(x * x); }
 

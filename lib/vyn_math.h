@@ -44,7 +44,7 @@ float MIN4(float a, float b, float c, float d);
 float MAX4(float a, float b, float c, float d);
 
 /// x * x, exact in double.
-double SqrFP(float x);
+inline double SqrFP(float x) { return static_cast<double>(x) * x; }
 
 /// x * x, low 16 bits.
 std::int16_t Sqr(std::int16_t x);

@@ -14,10 +14,9 @@ inline float f(double v) { return static_cast<float>(v); }
 
 }  // namespace
 
-void Vec(float x, float y, float z, Vector3 *a) {
-  a->x = x;
-  a->y = y;
-  a->z = z;
+void vyn_vec_Singular() {
+  std::printf("Singular Vector - cannot Normalize\n");
+  std::exit(1);
 }
 
 void VecInt(std::int16_t x, std::int16_t y, std::int16_t z, IntVector3 *a) {
@@ -38,41 +37,11 @@ void UnVecInt(const IntVector3 *a, std::int16_t *x, std::int16_t *y, std::int16_
   *z = a->z;
 }
 
-double VecDot(const Vector3 *a, const Vector3 *b) {
-  return (d(a->y) * b->y + d(a->x) * b->x) + d(a->z) * b->z;
-}
-
-void VecCross(const Vector3 *a, const Vector3 *b, Vector3 *c) {
-  c->x = f(d(a->y) * b->z - d(a->z) * b->y);
-  c->y = f(d(a->z) * b->x - d(a->x) * b->z);
-  c->z = f(d(a->x) * b->y - d(a->y) * b->x);
-}
-
-double VecLen(const Vector3 *a) { return std::sqrt(SqrFP(a->x) + SqrFP(a->y) + SqrFP(a->z)); }
-
-void VecNormalize(Vector3 *a) {
-  const float len = f(VecLen(a));
-  if (len == 0.0f) {
-    std::printf("Singular Vector - cannot Normalize\n");
-    std::exit(1);
-  }
-  const float inv = f(1.0 / len);
-  a->x = f(d(a->x) * inv);
-  a->y = f(d(a->y) * inv);
-  a->z = f(d(a->z) * inv);
-}
-
 void VecMatxMult(const Vector4 *A, const Matrix4x4 *M, Vector4 *B) {
   for (int i = 0; i < 4; ++i) {
     (*B)[i] = 0.0f;
     for (int j = 0; j < 4; ++j) (*B)[i] = f(d((*B)[i]) + d((*A)[j]) * (*M)[j][i]);
   }
-}
-
-void VecSub(const Vector3 *a, const Vector3 *b, Vector3 *c) {
-  c->x = f(d(a->x) - b->x);
-  c->y = f(d(a->y) - b->y);
-  c->z = f(d(a->z) - b->z);
 }
 
 void VecSubInt(const IntVector3 *a, const IntVector3 *b, Vector3 *c) {
@@ -87,30 +56,12 @@ void VecAdd(const Vector3 *a, const Vector3 *b, Vector3 *c) {
   c->z = f(d(a->z) + b->z);
 }
 
-void VecAdd3(const Vector3 *a, const Vector3 *b, const Vector3 *c, Vector3 *dst) {
-  dst->x = f((d(a->x) + b->x) + c->x);
-  dst->y = f((d(a->y) + b->y) + c->y);
-  dst->z = f((d(a->z) + b->z) + c->z);
-}
-
-void VecCopy(const Vector3 *a, Vector3 *b) {
-  b->x = f(d(a->x) + 0.0);
-  b->y = f(d(a->y) + 0.0);
-  b->z = f(d(a->z) + 0.0);
-}
-
 void VecCopyInt(const IntVector3 *a, IntVector3 *b) { *b = *a; }
 
 void VecLinComb(float r1, const Vector3 *a, float r2, const Vector3 *b, Vector3 *c) {
   c->x = f(d(a->x) * r1 + d(b->x) * r2);
   c->y = f(d(a->y) * r1 + d(b->y) * r2);
   c->z = f(d(a->z) * r1 + d(b->z) * r2);
-}
-
-void VecScalMult(float r, const Vector3 *a, Vector3 *b) {
-  b->x = f(d(a->x) * r);
-  b->y = f(d(a->y) * r);
-  b->z = f(d(a->z) * r);
 }
 
 void VecScalMultI(float r, const IntVector3 *a, Vector3 *b) {
