@@ -20,9 +20,8 @@ def check(cond, msg):
         raise AssertionError(msg)
 
 
-# The programs end with files and windows still open, as they are meant to;
-# under AddressSanitizer those (and the window system's own) allocations
-# would be reported as leaks.
+# The programs end with files still open, as they are meant to; under
+# AddressSanitizer those allocations would be reported as leaks.
 NO_LEAKS = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 
@@ -40,7 +39,7 @@ def main():
 
         shot = os.path.join(tmp, "mesaview.png")
         r = vynwindow.run([os.path.abspath(vynpeer.prog("mesaview")), "-sl", "-g", "6", "6", "h"],
-                          tmp, [("settle", 20, shot), ("keys", "space")], env=NO_LEAKS)
+                          tmp, [("settle", 20, shot), ("keys", "space")])
         check(r.status == 0, f"mesaview status {r.status}: {r.stdout!r} {r.stderr!r}")
         check(r.window == (1024, 768), f"window {r.window}")
         seen = Image.open(shot).convert("RGB")
@@ -53,7 +52,7 @@ def main():
         check(diff == 0, f"window differs from the headless snapshot in {diff} pixels")
 
         r = vynwindow.run([os.path.abspath(vynpeer.prog("sunshade")), "-lt", "45", "h", "win"],
-                          tmp, [("sleep", 1), ("close",)], env=NO_LEAKS)
+                          tmp, [("sleep", 1), ("close",)])
         check(r.status == 0, f"sunshade status {r.status}: {r.stdout!r} {r.stderr!r}")
         check(r.window == (640, 480) or r.window[0] >= 640, f"window {r.window}")
         headless("sunshade", ["-lt", "45", "h", "nowin"], tmp, os.path.join(tmp, "snaps2"))
