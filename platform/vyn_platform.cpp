@@ -122,8 +122,7 @@ void FillInterior(int n, const int *xy, std::uint8_t c) {
   }
   ymin = std::max(ymin, 0LL);
   ymax = std::min<long long>(ymax, s.height - 1);
-  std::vector<double> xs;
-  xs.reserve(static_cast<std::size_t>(n));
+  static std::vector<double> xs;  // kept between calls: no allocation per polygon
   for (long long y = ymin; y <= ymax; ++y) {
     xs.clear();
     for (int i = 0; i < n; ++i) {
