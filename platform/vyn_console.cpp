@@ -190,18 +190,20 @@ std::vector<std::uint8_t> ReadTerminal(bool block, bool *eof) {
 
 bool ConsoleRead(bool block) {
   if (isatty(STDIN_FILENO)) {
-    bool eof = false;
-    const std::vector<std::uint8_t> bytes = ReadTerminal(block, &eof);
-    if (eof) {
-      PushKey(kEsc);
-      return true;
+    for (;;) {
+      bool eof = false;
+      const std::vector<std::uint8_t> bytes = ReadTerminal(block, &eof);
+      if (eof) {
+        PushKey(kEsc);
+        return true;
+      }
+      std::vector<std::uint8_t> keys;
+      std::size_t pos = 0;
+      while (pos < bytes.size()) pos += TerminalKey(bytes.data() + pos, bytes.size() - pos, true, &keys);
+      for (std::uint8_t k : keys) PushKey(k);
+      if (!keys.empty() || !block) return !keys.empty();
+      // Only sequences of keys we do not know: a blocking read waits on.
     }
-    std::vector<std::uint8_t> keys;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) pos += TerminalKey(bytes.data() + pos, bytes.size() - pos, true, &keys);
-    for (std::uint8_t k : keys) PushKey(k);
-    if (keys.empty() && block) return ConsoleRead(true);  // only unknown sequences: wait on
-    return !keys.empty();
   }
   if (!block && !Readable(STDIN_FILENO, 0)) return false;
   std::uint8_t b = 0;

@@ -23,6 +23,7 @@ constexpr int kModeSize[VYN_GFX_MODE_COUNT][2] = {
     {320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
 
 constexpr int kDriverNumber = 1;  // our one 256-colour driver
+bool g_installed = false;
 vyn_GfxDetectFn g_detect = nullptr;
 
 // Drawing work since the backend last had a chance to show the screen.
@@ -121,8 +122,7 @@ void FillInterior(int n, const int *xy, std::uint8_t c) {
   }
   ymin = std::max(ymin, 0LL);
   ymax = std::min<long long>(ymax, s.height - 1);
-  std::vector<double> xs;
-  xs.reserve(static_cast<std::size_t>(n));
+  static std::vector<double> xs;  // kept between calls: no allocation per polygon
   for (long long y = ymin; y <= ymax; ++y) {
     xs.clear();
     for (int i = 0; i < n; ++i) {
@@ -260,6 +260,7 @@ void Compose(std::vector<std::uint8_t> *rgb) {
 
 int vyn_GfxInstallDriver(const char *name, vyn_GfxDetectFn detect) {
   (void)name;  // one driver serves every name
+  g_installed = true;
   g_detect = detect;
   return kDriverNumber;
 }
@@ -283,7 +284,7 @@ void vyn_GfxOpen(int *driver, int *mode, const char *path) {
       s.result = VYN_GFX_ERR_NOT_DETECTED;
       return;
     }
-  } else if (*driver == kDriverNumber && g_detect != nullptr) {
+  } else if (*driver == kDriverNumber && g_installed) {
     m = *mode;
   } else {
     s.result = VYN_GFX_ERR_BAD_DRIVER;

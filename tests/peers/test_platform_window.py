@@ -17,6 +17,11 @@ from PIL import Image  # noqa: E402
 DEMO = os.path.abspath(vynpeer.tool("platdemo"))
 DEMO_HEADLESS = os.path.abspath(vynpeer.tool("platdemo-headless"))
 
+# A build without SDL2 has no window backend: nothing to test here.
+if "libSDL2" not in subprocess.run(["ldd", DEMO], capture_output=True, text=True).stdout:
+    print("skipped: built without a window backend")
+    sys.exit(77)
+
 
 def check(cond, msg):
     if not cond:

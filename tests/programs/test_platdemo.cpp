@@ -79,3 +79,13 @@ TEST(HeadlessVariant, ExitInGraphicsModeLeavesASnapshot) {
   EXPECT_EQ(Text(vyntest::ReadBytes(dir.file("snaps/index.txt"))),
             "001-mark 320 200\n002-key 320 200\n003-exit 320 200\n");
 }
+
+TEST(HeadlessVariant, SpeakerCallsAreLoggedOnTheVirtualClock) {
+  TempDir dir;
+  const auto r = RunProgram(Bin("tools/platdemo-headless"), {}, dir.path(), "",
+                            Env(dir, "char s; char s; esc"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "115\n115\n27\n");
+  EXPECT_EQ(Text(vyntest::ReadBytes(dir.file("snaps/speaker.txt"))),
+            "0 sound 2000\n2 nosound\n2 sound 2000\n4 nosound\n");
+}
