@@ -67,7 +67,7 @@ struct vyn_pal_Box {
 /// palette or a method above 6, 6 when the line buffer cannot be had (also for
 /// a picture of width or height 0), or the code of a failed line read or
 /// palette-file read.  The adaptive methods rewind img when they are done.
-/// Ends the program (status 1) if tree memory runs out.
+/// The tree lives in fixed tables, so counting never runs out of memory.
 vyn_file_Error vyn_pal_BuildPalette(vyn_IMG_File *img, std::int32_t noise, vyn_pal_Dither dither,
                                     vyn_pal_Method method, vyn_pal_PaletteValue *palette,
                                     const char *cpalname = nullptr, std::int32_t ilimit = 65535);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "gifencod.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
-#include "gifencod.h"
 #include "vyn_util.h"
 
 namespace {
