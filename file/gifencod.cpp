@@ -327,7 +327,7 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
                 BitsPerPixel);
     std::exit(1);
   }
-  g_outfile = std::fopen(FName, "wb");
+  g_outfile = FName != nullptr ? std::fopen(FName, "wb") : nullptr;
   if (g_outfile == nullptr) fail("error: could not open output file\n");
   g_outmem = nullptr;
   olen = 0;

@@ -69,8 +69,8 @@ void format_header(const vyn_PCX_FileHeader &h, vyn_Byte *p) {
   std::memcpy(p + 70, h.filler, sizeof h.filler);
 }
 
-// Writes out what the block buffer holds.  The first failure is reported;
-// every later call fails quietly.
+// Writes out what the block buffer holds.  After a failure every later
+// call fails too, so a file with a hole in it is never reported as written.
 bool flush_writes(vyn_PCX_File *f) {
   if (f->write_failed) {
     f->bpos = 0;
@@ -79,10 +79,7 @@ bool flush_writes(vyn_PCX_File *f) {
   if (f->bpos == 0) return true;
   const bool ok = std::fwrite(f->buf.data(), 1, f->bpos, f->fp) == f->bpos;
   f->bpos = 0;
-  if (!ok) {
-    f->write_failed = true;
-    std::printf(" Error writing %s PCX file\n", f->cfilename);
-  }
+  if (!ok) f->write_failed = true;
   return ok;
 }
 
@@ -256,11 +253,13 @@ std::size_t vyn_PCX_EncodeLine(const vyn_PCX_PixelValue *line, std::size_t width
 
 vyn_file_Error vyn_PCX_FileWriteNextLine8(vyn_PCX_File *file, const vyn_PCX_PixelValue *pixelbuf) {
   const std::size_t width = file->isizex;
-  bool ok = reserve_writes(file, 2 * width);
+  const bool failed_before = file->write_failed;
+  reserve_writes(file, 2 * width);
   file->bpos += vyn_PCX_EncodeLine(pixelbuf, width, file->buf.data() + file->bpos);
   file->inext_line += 1;
-  if (file->write_failed) ok = false;
-  return ok ? VYN_FILE_ERROR_SUCCESS : VYN_FILE_ERROR_WRITE;
+  if (!file->write_failed) return VYN_FILE_ERROR_SUCCESS;
+  if (!failed_before) std::printf(" Error writing %s PCX file\n", file->cfilename);
+  return VYN_FILE_ERROR_WRITE;
 }
 
 vyn_file_Error vyn_PCX_FileReadNextLine8(vyn_PCX_File *file, vyn_PCX_PixelValue *pixelbuf) {
@@ -382,6 +381,7 @@ vyn_file_Error vyn_PCX_FilePaletteWrite(vyn_PCX_File *file) {
 }
 
 vyn_file_Error vyn_PCX_FileRewind(vyn_PCX_File *file) {
+  if (file->lis_new) flush_writes(file);
   file->bpos = file->blen = 0;
   if (fseeko(file->fp, 0, SEEK_END) != 0) return VYN_FILE_ERROR_SEEK;
   const off_t size = ftello(file->fp);

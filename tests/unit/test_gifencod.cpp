@@ -314,3 +314,14 @@ TEST(GifEncode, CallbackEndingEarlyStillClosesTheStream) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{0, 1, 2, 3}));
 }
+
+TEST(GifEncode, IndicesOutsideTheTableAreMasked) {
+  SetTable();
+  Bytes out;
+  // 2 bits per pixel: 4 entries; 6 is taken as 2 and -7 as 1.
+  ASSERT_TRUE(GIFEncodeToMemory(&out, 3, 1, 0, 0, 2, gRed, gGreen, gBlue,
+                                [](int x, int) { return x == 0 ? 6 : x == 1 ? -7 : 3; }));
+  const Decoded d = Decode(out);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, (std::vector<int>{2, 1, 3}));
+}

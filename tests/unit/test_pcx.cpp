@@ -382,15 +382,23 @@ TEST(PcxWrite, FailedWritesAreReported) {
   testing::internal::CaptureStdout();
   vyn_PCX_File *f = vyn_PCX_FileOpen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  f->isizex = 3;
-  f->isizey = 1;
-  const Bytes line{1, 2, 3};
-  vyn_PCX_FileWriteNextLine8(f, line.data());
+  f->isizex = 1000;
+  f->isizey = 1000;
+  Bytes line(1000);
+  for (int x = 0; x < 1000; ++x) line[x] = static_cast<std::uint8_t>(x % 2 ? 0xC5 : 3);
+  // Lines are buffered; once the buffer must go out, the failure shows.
+  int failed = 0;
+  for (int y = 0; y < 1000; ++y)
+    if (vyn_PCX_FileWriteNextLine8(f, line.data()) != VYN_FILE_ERROR_SUCCESS) ++failed;
   const vyn_file_Error err = vyn_PCX_FileClose(f);
   const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_GT(failed, 800);
   EXPECT_EQ(err, VYN_FILE_ERROR_WRITE);
-  EXPECT_NE(printed.find(" Error writing " + path + " PCX file palette\n"), std::string::npos)
-      << printed;
+  EXPECT_EQ(printed, " Creating file " + path + "\n Error writing " + path +
+                         " PCX file header\n Error writing " + path + " PCX file\n" +
+                         " Writing Palette ...\n Error writing " + path + " PCX file palette\n" +
+                         " Updating file header for file " + path + "\n     isize 1000 by 1000\n" +
+                         " Error writing " + path + " PCX file header\n");
 }
 
 TEST(PcxWrite, TemporaryFileIsDeletedWithoutPalette) {
