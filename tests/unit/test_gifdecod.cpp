@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gifdecod.h"
+#include "gifencod.h"
 
 namespace {
 
@@ -304,4 +305,38 @@ TEST(GifDecode, LinesPastAShortEndKeepThePreviousBytes) {
   EXPECT_EQ(GIFDecode(3, io), 0);
   ASSERT_EQ(h.lines.size(), 2u);
   EXPECT_EQ(h.lines[1], (Bytes{0, 2, 3}));
+}
+
+namespace {
+
+int gEncW = 0;
+const Bytes *gEncPixels = nullptr;
+int EncPixel(int x, int y) { return (*gEncPixels)[static_cast<std::size_t>(y) * gEncW + x]; }
+
+}  // namespace
+
+TEST(GifDecode, DecodesWhatOurEncoderWrites) {
+  const struct {
+    int w, h, bits, runs;
+  } cases[] = {{1, 1, 8, 0}, {4, 1, 1, 0}, {61, 41, 8, 0}, {300, 200, 8, 5},
+               {40000, 2, 3, 0},  // wider than 32767
+               {17, 300, 2, 2},   {128, 128, 5, 0}};
+  for (const auto &c : cases) {
+    const Bytes px = RandomPixels(static_cast<std::size_t>(c.w) * c.h, c.bits,
+                                  static_cast<unsigned>(c.w * 31 + c.h), c.runs);
+    int red[256] = {}, green[256] = {}, blue[256] = {};
+    gEncW = c.w;
+    gEncPixels = &px;
+    std::vector<unsigned char> gif;
+    ASSERT_TRUE(GIFEncodeToMemory(&gif, c.w, c.h, 0, 0, c.bits, red, green, blue, EncPixel));
+    // Screen descriptor, colour table and image descriptor come before the data.
+    const std::size_t data = 13 + 3 * (std::size_t{1} << c.bits) + 10;
+    ASSERT_LT(data, gif.size());
+    Harness h;
+    h.input.assign(gif.begin() + static_cast<long>(data), gif.end());
+    EXPECT_EQ(h.Decode(c.w), 0) << c.w << "x" << c.h;
+    EXPECT_EQ(h.lines.size(), static_cast<std::size_t>(c.h)) << c.w << "x" << c.h;
+    EXPECT_EQ(h.Flat(), px) << c.w << "x" << c.h;
+    EXPECT_EQ(h.bad, 0);
+  }
 }
