@@ -66,6 +66,8 @@ int main(int argc, char *argv[]) {
   if (width > 0 && img->isizey > 0) line.reset(new (std::nothrow) vyn_IMG_PixelValue[width]());
   if (!line) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
+    vyn_IMG_FileClose(img);
+    vyn_TGA_FileClose(tga);
     return -1;
   }
 
