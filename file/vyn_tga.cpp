@@ -27,6 +27,9 @@ vyn_file_Error unexpected_end(const vyn_TGA_File *f) {
 // Loads the window with up to cap bytes from offset start; false when the
 // seek fails.  At the end of the file the window holds fewer bytes.
 bool load_window(vyn_TGA_File *f, std::int64_t start, std::size_t cap) {
+  // No window larger than what the file holds from start on.
+  const std::int64_t rest = std::max<std::int64_t>(f->file_size - start, 0);
+  if (static_cast<std::uint64_t>(rest) < cap) cap = static_cast<std::size_t>(rest);
   if (f->buf.size() < cap) f->buf.resize(cap);
   f->buf_off = start;
   f->buf_len = 0;
