@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "gifdecod.h"
 #include "vyn_img.h"
@@ -190,8 +191,6 @@ int convert(Conversion *c, const std::string &inname, const std::string &outname
 
 int lzr_ConvertGif(const std::string &inname, const std::string &outname) {
   // Held on the heap: the read buffer is large.
-  Conversion *c = new Conversion;
-  const int status = convert(c, inname, outname);
-  delete c;
-  return status;
+  const auto c = std::make_unique<Conversion>();
+  return convert(c.get(), inname, outname);
 }

@@ -218,3 +218,39 @@ TEST(TrueOut, ShortImgFileIsAReadFailure) {
   EXPECT_EQ(tga[12], 3);
   EXPECT_EQ(tga[14], 3);
 }
+
+namespace {
+
+// Runs a program under a file-size limit of `kib` KiB, with the signal a
+// too-large write raises ignored, so the write itself fails.
+vyntest::RunResult RunLimited(const std::string &dir, int kib, const std::string &prog,
+                              const std::vector<std::string> &args) {
+  std::string cmd = "trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; exec \"$0\"";
+  for (std::size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
+  std::vector<std::string> all = {"-c", cmd, prog};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram("/bin/bash", all, dir);
+}
+
+}  // namespace
+
+TEST(TrueInOut, FullDiskFailures) {
+  TempDir dir;
+  vyntest::WriteImg(dir.file("big.img"), Sample(1000, 500));
+  vyntest::WriteImg(dir.file("small.img"), Sample(300, 300));
+  // A line write that fails, then the close: both reported.
+  auto r = RunLimited(dir.path(), 100, Bin("trueout"), {"big.img", "big.tga"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileWriteNextLine - Write Error\n"
+                   " VYN_FILE:  vyn_TGA_FileClose - Write Error\n");
+  // Every line buffered, the final flush fails at the close.
+  r = RunLimited(dir.path(), 100, Bin("trueout"), {"small.img", "small.tga"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileClose - Write Error\n");
+  // TRUEIN's IMG output takes the disk-full stop.
+  ASSERT_EQ(RunProgram(Bin("trueout"), {"big.img", "in.tga"}, dir.path()).status, 0);
+  r = RunLimited(dir.path(), 100, Bin("truein"), {"in.tga", "out.img"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(" WARNING:  Error writing to disk. Must be out of space\n"), std::string::npos);
+}
