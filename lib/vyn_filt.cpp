@@ -23,6 +23,13 @@
 
 #include "vyn_util.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VYN_FILT_AVX2 1
+#else
+#define VYN_FILT_AVX2 0
+#endif
+
 namespace {
 
 constexpr const char *kWorkFile = "tmpfile.img";
@@ -203,27 +210,67 @@ vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line
 
 // ---- Gaussian taps ---------------------------------------------------------
 
-// Bytes per block of the tap loops: the accumulators stay in the first-level cache.
-constexpr std::size_t kTapBlock = 1024;
+// One output byte from the ntaps bytes src[i][j]: the rules' arithmetic.
+inline vyn_Byte gauss_one(const vyn_Byte *const *src, std::size_t j, const double *w, int ntaps,
+                          double f) {
+  float acc = 0.0f;
+  for (int i = 0; i < ntaps; ++i)
+    acc = static_cast<float>(static_cast<double>(acc) + static_cast<double>(src[i][j]) * w[i]);
+  // Weights are positive and f normalises them: the value lies in 0..255.
+  return static_cast<vyn_Byte>(static_cast<int>(static_cast<float>(acc * f)) & 0xFF);
+}
 
-// out[j] = taps over src[i] + j (i = 0..ntaps-1, in order) for j < count.
-// src[i] may be any byte pointers; both passes use this one loop.
-inline void gauss_block(const vyn_Byte *const *src, const float *weights, int ntaps,
-                        float factor, vyn_Byte *out, std::size_t count) {
-  float acc[kTapBlock];
-  for (std::size_t j = 0; j < count; ++j) acc[j] = 0.0f;
-  for (int i = 0; i < ntaps; ++i) {
-    const double w = weights[i];
-    const vyn_Byte *s = src[i];
-    for (std::size_t j = 0; j < count; ++j)
-      acc[j] = static_cast<float>(static_cast<double>(acc[j]) + static_cast<double>(s[j]) * w);
+#if VYN_FILT_AVX2
+// Bytes filtered together: the accumulators of one chunk stay in registers
+// while every tap passes over them, eight chains of four double lanes to
+// hide the latency of the float32 rounding.
+constexpr std::size_t kTapVectors = 8;
+constexpr std::size_t kTapChunk = 4 * kTapVectors;
+
+// gauss_one for 32 bytes at a time, lane by lane the same arithmetic: each
+// lane holds a float32 value, widened to double for the tap (byte * weight
+// and the sum are exact there) and rounded back to float32 after it.  No
+// fused multiply-add: the build forbids contraction, and AVX2 has none.
+__attribute__((target("avx2"))) std::size_t gauss_span_avx2(const vyn_Byte *const *src,
+                                                            const double *w, int ntaps, double f,
+                                                            vyn_Byte *out, std::size_t count) {
+  std::size_t j = 0;
+  const __m256d fv = _mm256_set1_pd(f);
+  const __m128i low_bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  for (; j + kTapChunk <= count; j += kTapChunk) {
+    __m256d acc[kTapVectors];
+    for (std::size_t v = 0; v < kTapVectors; ++v) acc[v] = _mm256_setzero_pd();
+    for (int i = 0; i < ntaps; ++i) {
+      const vyn_Byte *s = src[i] + j;
+      const __m256d wv = _mm256_set1_pd(w[i]);
+      for (std::size_t v = 0; v < kTapVectors; ++v) {
+        std::int32_t four;
+        std::memcpy(&four, s + 4 * v, sizeof four);
+        const __m256d bytes = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+        const __m256d sum = _mm256_add_pd(acc[v], _mm256_mul_pd(bytes, wv));
+        acc[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(sum));
+      }
+    }
+    for (std::size_t v = 0; v < kTapVectors; ++v) {
+      const __m128 scaled = _mm256_cvtpd_ps(_mm256_mul_pd(acc[v], fv));
+      const __m128i ints = _mm_cvttps_epi32(scaled);  // truncation toward zero
+      const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, low_bytes));
+      std::memcpy(out + j + 4 * v, &four, sizeof four);
+    }
   }
-  const double f = factor;
-  for (std::size_t j = 0; j < count; ++j) {
-    // Weights are positive and f normalises them: the value lies in 0..255.
-    const float v = static_cast<float>(static_cast<double>(acc[j]) * f);
-    out[j] = static_cast<vyn_Byte>(static_cast<int>(v) & 0xFF);
-  }
+  return j;
+}
+#endif
+
+// out[j] = taps over src[i][j] (i = 0..ntaps-1, in order) for j < count.
+void gauss_span(const vyn_Byte *const *src, const double *w, int ntaps, double f, vyn_Byte *out,
+                std::size_t count) {
+  std::size_t j = 0;
+#if VYN_FILT_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) j = gauss_span_avx2(src, w, ntaps, f, out, count);
+#endif
+  for (; j < count; ++j) out[j] = gauss_one(src, j, w, ntaps, f);
 }
 
 }  // namespace
@@ -328,12 +375,9 @@ void vyn_filt_GaussWeights(int isigma, float *weights, float *factor) {
 
 void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int ntaps,
                           float factor, vyn_Byte *out, std::size_t nbytes) {
-  const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (std::size_t j = 0; j < nbytes; j += kTapBlock) {
-    const std::size_t count = std::min(kTapBlock, nbytes - j);
-    for (int i = 0; i < ntaps; ++i) src[i] = rows[i] + j;
-    gauss_block(src, weights, ntaps, factor, out + j, count);
-  }
+  double w[2 * VYN_PROC_MAX_SIGMA + 1];
+  for (int i = 0; i < ntaps; ++i) w[i] = weights[i];
+  gauss_span(rows, w, ntaps, factor, out, nbytes);
 }
 
 void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
@@ -347,14 +391,14 @@ void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, st
   std::copy(in + width - s, in + width, out + width - s);
   // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma.
   const vyn_Byte *bytes = in[0].b;
-  const std::size_t first = 3 * s, end = 3 * (width - s);
   const int ntaps = 2 * isigma + 1;
   const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (std::size_t j = first; j < end; j += kTapBlock) {
-    const std::size_t count = std::min(kTapBlock, end - j);
-    for (int i = 0; i < ntaps; ++i) src[i] = bytes + j + 3 * static_cast<std::size_t>(i) - 3 * s;
-    gauss_block(src, weights, ntaps, factor, out[0].b + j, count);
+  double w[2 * VYN_PROC_MAX_SIGMA + 1];
+  for (int i = 0; i < ntaps; ++i) {
+    src[i] = bytes + 3 * static_cast<std::size_t>(i);
+    w[i] = weights[i];
   }
+  gauss_span(src, w, ntaps, factor, out[s].b, 3 * (width - 2 * s));
 }
 
 // ---- file-driving routines -------------------------------------------------

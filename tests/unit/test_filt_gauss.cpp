@@ -185,7 +185,8 @@ TEST(FiltGauss, BothPassesMatchTheRules) {
   TempDir dir;
   const struct {
     int w, h, sigma;
-  } cases[] = {{13, 11, 0}, {13, 11, 1}, {13, 11, 2}, {23, 25, 3}, {30, 24, 10},
+  } cases[] = {{13, 11, 0}, {13, 11, 1}, {13, 11, 2}, {23, 25, 3}, {30, 24, 10}, {97, 23, 10},
+               {131, 5, 1},
                // at most 2*sigma rows or columns: that pass copies
                {9, 4, 2}, {4, 9, 2}, {3, 3, 2}, {1, 1, 1}};
   for (const auto &c : cases) {
