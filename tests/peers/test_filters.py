@@ -4,7 +4,10 @@ Python transcription of the blur's float32 arithmetic.
 ImageMagick's '-morphology Correlate' applies a kernel as written, like
 KERNAPP.  With integer kernels whose sums stay within 0..255 both give the
 exact sum, so the inner pixels must agree byte for byte; a mirrored kernel
-would not.  (The borders differ by design: KERNAPP copies them.)"""
+would not.  (The borders differ by design: KERNAPP copies them.)
+
+The rank filter ranks whole pixels by byte sum; on a gray picture that is
+ImageMagick's per-channel minimum, maximum and median of the 3x3 window."""
 import math
 import os
 import random
@@ -45,6 +48,25 @@ def check_kernapp(tmp):
             for x in range(1, w - 1):
                 if ours[y][x] != theirs[y][x]:
                     raise AssertionError(f"kernel {k} at ({x},{y}): ours {ours[y][x]} "
+                                         f"ImageMagick {theirs[y][x]}")
+
+
+def check_rank(tmp):
+    rnd = random.Random(3)
+    w, h = 15, 12
+    rows = [[(v, v, v) for v in (rnd.randrange(256) for _ in range(w))] for _ in range(h)]
+    vp.write_img(os.path.join(tmp, "in.img"), w, h, rows)
+    vp.run([vp.tool("img2ppm"), "in.img", "in.ppm"], tmp)
+    for ours_name, im_name in (("min", "Minimum"), ("max", "Maximum"), ("median", "Median")):
+        vp.run([vp.tool("rankfilt"), ours_name, "in", "out"], tmp)
+        _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
+        vp.run([vp.CONVERT, "in.ppm", "-statistic", im_name, "3x3", "im.ppm"], tmp)
+        vp.run([vp.tool("ppm2img"), "im.ppm", "im.img"], tmp)
+        _, _, theirs = vp.read_img(os.path.join(tmp, "im.img"))
+        for y in range(1, h - 1):
+            for x in range(1, w - 1):
+                if ours[y][x] != theirs[y][x]:
+                    raise AssertionError(f"{ours_name} at ({x},{y}): ours {ours[y][x]} "
                                          f"ImageMagick {theirs[y][x]}")
 
 
@@ -92,6 +114,7 @@ def main():
     vp.need(vp.CONVERT)
     with vp.workdir() as tmp:
         check_kernapp(tmp)
+        check_rank(tmp)
         check_softlens(tmp)
     print("ok")
     return 0
