@@ -5,18 +5,19 @@
 # rank and ImageMagick's median statistic.
 filters="$top/kernapp/filters"
 
-# One row of Gaussian weights exp(-k^2 / (2 s^2)), k = -s..s, for pnmconvol
-# (which needs a seekable input, so its two passes meet in a file, as ours do).
+# One row of Gaussian weights exp(-k^2 / (2 s^2)), k = -s..s, for pnmconvol.
+# Its one-column kernels fail here, so the separable blur is a row pass, a
+# transposition, a row pass and a transposition back (a pipeline of four
+# processes, which run side by side).
 gauss_row() {
   awk -v s="$1" 'BEGIN { for (k = -s; k <= s; k++) printf "%s%.6f", (k > -s ? "," : ""), exp(-k*k/(2*s*s)) }'
 }
-gauss_col() { gauss_row "$1" | tr ',' ';'; }
 
 for sigma in 1 3 10; do
   bench "softlens sigma $sigma 4000x3000" -- "$BIN/softlens $sigma noise.img out.img" \
     -- vips "vips gaussblur noise.ppm out.v $sigma --min-ampl 0.6" \
     -- convert "$CONVERT noise.ppm -blur 0x$sigma out.ppm" \
-    -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize noise.ppm > pass.ppm && pnmconvol -matrix='$(gauss_col $sigma)' -normalize pass.ppm > out.ppm"
+    -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize noise.ppm | pamflip -transpose | pnmconvol -matrix='$(gauss_row $sigma)' -normalize | pamflip -transpose > out.ppm"
 done
 
 printf '3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n' > "$WORK/sharpen.vmat"
