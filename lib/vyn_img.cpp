@@ -1,7 +1,11 @@
 // VYN_IMG: IMG files, result codes and the error printer.  See vyn_img.h for
 // the byte layout.  The record's stream is unbuffered; the record reads and
-// writes it in large blocks through its own buffer, so no byte costs a call.
+// writes it in large blocks through its own buffer, so no byte costs a call;
+// a regular file opened for reading is mapped whole instead.
 #include "vyn_img.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,15 @@ const char *const kErrorText[] = {
     "Seek Error",      "Write Error",             "Memory Allocation Error",
     "Error opening file", "Invalid line request made", "Unimplemented function"};
 
+// Byte order of a 32-bit word as it lies in memory, read as little-endian.
+inline std::uint32_t le32(std::uint32_t w) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap32(w);
+#else
+  return w;
+#endif
+}
+
 void print_size_line(const vyn_IMG_File *f) {
   std::printf("     isize %d by %d    ", f->isizex, f->isizey);
   std::printf(" iscan %d to %d    ", f->iscan_first, f->iscan_final);
@@ -33,24 +46,52 @@ void flush_writes(vyn_IMG_File *f) {
   f->bpos = 0;
 }
 
-// Forgets buffered read-ahead (after a seek).
-void drop_reads(vyn_IMG_File *f) {
-  f->bpos = 0;
-  f->blen = 0;
+// Maps a regular file for reading (again, after it has grown); false when it
+// cannot be mapped, and reading then goes through the block buffer.
+bool map_file(vyn_IMG_File *f) {
+  struct stat st {};
+  if (fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  const std::size_t len = static_cast<std::size_t>(st.st_size);
+  if (f->map != nullptr && len <= f->map_len) return true;
+  void *m = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fileno(f->fp), 0);
+  if (m == MAP_FAILED) return false;
+  madvise(m, len, MADV_SEQUENTIAL);
+  if (f->map != nullptr) munmap(f->map, f->map_len);
+  f->map = m;
+  f->map_len = len;
+  f->rdata = static_cast<const vyn_Byte *>(m);
+  f->blen = len;
+  return true;
 }
 
-// Seeks the stream to an absolute offset, leaving the buffer empty.
+// Bytes available for reading at bpos.
+std::size_t available(const vyn_IMG_File *f) { return f->bpos < f->blen ? f->blen - f->bpos : 0; }
+
+// Seeks to an absolute offset: writers flush first, readers drop read-ahead.
 bool seek_to(vyn_IMG_File *f, vyn_IMG_InFilePtr offset) {
-  if (f->lis_new) flush_writes(f);
-  drop_reads(f);
+  if (f->lis_new) {
+    flush_writes(f);
+  } else if (f->map != nullptr) {
+    f->bpos = static_cast<std::size_t>(offset);
+    return offset >= 0;
+  } else {
+    f->bpos = 0;
+    f->blen = 0;
+  }
   return fseeko(f->fp, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 // Makes at least `need` bytes available at f->bpos if the file has them;
 // returns the number available (less than need only at the end of the file).
 std::size_t want(vyn_IMG_File *f, std::size_t need) {
-  std::size_t have = f->blen - f->bpos;
+  std::size_t have = available(f);
   if (have >= need) return have;
+  if (f->map != nullptr) {
+    // The file may have grown since it was mapped (a reader of a file still
+    // being written); map it again, or the shortfall is real.
+    map_file(f);
+    return available(f);
+  }
   std::memmove(f->buf.data(), f->buf.data() + f->bpos, have);
   f->bpos = 0;
   f->blen = have;
@@ -73,27 +114,33 @@ vyn_file_Error decode_line(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf, std::i
   std::size_t x = 0;
   while (x < width) {
     // Every packet is 4 bytes; fetch whole packets from the buffer.
-    std::size_t avail = f->blen - f->bpos;
+    std::size_t avail = available(f);
     if (avail < 4) {
       avail = want(f, 4);
       if (avail < 4) return unexpected_end(f);
     }
-    const vyn_Byte *p = f->buf.data() + f->bpos;
-    const std::size_t packets = avail / 4;
-    std::size_t k = 0;
-    while (k < packets && x < width) {
+    const vyn_Byte *const start = f->rdata + f->bpos;
+    const vyn_Byte *const end = start + (avail & ~static_cast<std::size_t>(3));
+    const vyn_Byte *p = start;
+    while (p != end && x < width) {
       std::size_t count = p[0];
-      if (count > width - x) count = width - x;  // a run never leaves its line
       vyn_IMG_PixelValue *out = pixelbuf + x;
-      for (std::size_t i = 0; i < count; ++i) {
-        out[i].b[0] = p[1];
-        out[i].b[1] = p[2];
-        out[i].b[2] = p[3];
+      if (count == 1 && x + 1 < width) {
+        // The common packet of busy pictures: one 4-byte move whose spare
+        // byte lands on the next pixel, which a later packet overwrites.
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        w = le32(le32(w) >> 8);
+        std::memcpy(out, &w, 4);
+      } else {
+        if (count > width - x) count = width - x;  // a run never leaves its line
+        const vyn_IMG_PixelValue v{{p[1], p[2], p[3]}};
+        for (std::size_t i = 0; i < count; ++i) out[i] = v;
       }
       x += count;
       p += 4;
-      ++k;
     }
+    const std::size_t k = static_cast<std::size_t>(p - start) / 4;
     f->bpos += 4 * k;
     *bytes += static_cast<std::int64_t>(4 * k);
   }
@@ -143,6 +190,7 @@ vyn_file_Error build_index(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf) {
 }
 
 void release(vyn_IMG_File *f) {
+  if (f->map != nullptr) munmap(f->map, f->map_len);
   std::free(f->line_indx);
   std::free(f->cfilename);
   delete f;
@@ -197,19 +245,24 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
     return nullptr;
   }
   std::setvbuf(f->fp, nullptr, _IONBF, 0);
-  f->buf.resize(kBlock);
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
     f->lis_new = FALSE;
+    // Modes that also write ("r+b") keep to plain reads, which see their own writes.
+    if (std::strchr(cmode, '+') != nullptr || !map_file(f.get())) {
+      f->buf.resize(kBlock);
+      f->rdata = f->buf.data();
+    }
     if (vyn_IMG_FileReadHeader(f.get()) != VYN_FILE_ERROR_SUCCESS) {
       std::fclose(f->fp);
-      std::free(f->cfilename);
+      release(f.release());
       vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_INVALID_FORMAT);
       return nullptr;
     }
     std::printf(" Opening file %s\n", f->cfilename);
     print_size_line(f.get());
   } else {
+    f->buf.resize(kBlock);
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);
     f->isizex = 640;
     f->isizey = 480;
@@ -254,19 +307,38 @@ vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_Pixel
     if (worst > file->buf.size()) file->buf.resize(worst);
   }
   vyn_Byte *out = file->buf.data() + file->bpos;
+  // Pixels compared as 24-bit words; each packet is stored as one 32-bit word
+  // (count in the low byte, then the pixel bytes), little-endian.  Every pixel
+  // but the last is read with one 4-byte load whose spare byte is masked off.
+  const vyn_Byte *base = reinterpret_cast<const vyn_Byte *>(pixelbuf);
+  auto word = [base, width](std::size_t i) {
+    const vyn_Byte *b = base + 3 * i;
+    if (i + 1 < width) {
+      std::uint32_t w;
+      std::memcpy(&w, b, 4);
+      return static_cast<std::uint32_t>(le32(w) & 0xFFFFFFu);
+    }
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16;
+  };
+  auto emit = [&out](std::size_t run, std::uint32_t v) {
+    const std::uint32_t packet = le32(static_cast<std::uint32_t>(run) | v << 8);
+    std::memcpy(out, &packet, 4);
+    out += 4;
+  };
   std::size_t x = 0;
   while (x < width) {
-    const vyn_IMG_PixelValue v = pixelbuf[x];
+    const std::uint32_t v = word(x);
+    // Busy pictures: a pixel unlike its neighbour is a packet of one at once.
+    if (x + 2 < width && word(x + 1) != v) {
+      emit(1, v);
+      ++x;
+      continue;
+    }
     const std::size_t limit = (width - x < 254) ? width - x : 254;
     std::size_t run = 1;
-    while (run < limit && pixelbuf[x + run].b[0] == v.b[0] && pixelbuf[x + run].b[1] == v.b[1] &&
-           pixelbuf[x + run].b[2] == v.b[2])
-      ++run;
-    out[0] = static_cast<vyn_Byte>(run);
-    out[1] = v.b[0];
-    out[2] = v.b[1];
-    out[3] = v.b[2];
-    out += 4;
+    while (run < limit && word(x + run) == v) ++run;
+    emit(run, v);
     x += run;
   }
   file->bpos = static_cast<std::size_t>(out - file->buf.data());
@@ -311,7 +383,7 @@ vyn_file_Error vyn_IMG_FileReadLine(vyn_IMG_File *file, vyn_IMG_PixelValue *pixe
 vyn_file_Error vyn_IMG_FileReadHeader(vyn_IMG_File *file) {
   seek_to(file, 0);
   if (want(file, 10) < 10) return unexpected_end(file);
-  const vyn_Byte *p = file->buf.data() + file->bpos;
+  const vyn_Byte *p = file->rdata + file->bpos;
   auto get16be = [](const vyn_Byte *q) { return static_cast<std::uint16_t>(q[0] << 8 | q[1]); };
   file->isizex = get16be(p);
   file->isizey = get16be(p + 2);
@@ -324,9 +396,11 @@ vyn_file_Error vyn_IMG_FileReadHeader(vyn_IMG_File *file) {
 
 vyn_file_Error vyn_IMG_FileWriteHeader(vyn_IMG_File *file) {
   // A reader keeps its place; a writer goes on appending after the header.
-  const vyn_IMG_InFilePtr resume =
-      file->lis_new ? -1 : static_cast<vyn_IMG_InFilePtr>(ftello(file->fp)) -
-                               static_cast<vyn_IMG_InFilePtr>(file->blen - file->bpos);
+  vyn_IMG_InFilePtr resume = -1;
+  if (!file->lis_new)
+    resume = file->map != nullptr ? static_cast<vyn_IMG_InFilePtr>(file->bpos)
+                                  : static_cast<vyn_IMG_InFilePtr>(ftello(file->fp)) -
+                                        static_cast<vyn_IMG_InFilePtr>(available(file));
   if (!seek_to(file, 0)) {
     std::printf(" Error seeking header\n");
     return VYN_FILE_ERROR_SEEK;
@@ -341,6 +415,10 @@ vyn_file_Error vyn_IMG_FileWriteHeader(vyn_IMG_File *file) {
   if (std::fwrite(header, 1, sizeof header, file->fp) != sizeof header) {
     std::printf(" Error writing to header, line 1\n");
     return VYN_FILE_ERROR_WRITE;
+  }
+  if (file->map != nullptr) {
+    file->bpos = static_cast<std::size_t>(resume);
+    return VYN_FILE_ERROR_SUCCESS;
   }
   const bool back = resume < 0 ? fseeko(file->fp, 0, SEEK_END) == 0
                                : fseeko(file->fp, static_cast<off_t>(resume), SEEK_SET) == 0;

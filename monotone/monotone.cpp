@@ -19,10 +19,19 @@ void prn_usage() {
   std::printf("\n");
 }
 
+/// Mean of a byte sum 0..765, truncated, for every sum: one lookup per pixel.
+struct MeanTable {
+  vyn_Byte mean[766];
+  MeanTable() {
+    for (int s = 0; s < 766; ++s) mean[s] = static_cast<vyn_Byte>(s / 3);
+  }
+};
+
 /// Replaces each pixel of line by the truncated mean of its bytes.
 void gray_line(vyn_IMG_PixelValue *line, std::size_t width) {
+  static const MeanTable table;
   for (std::size_t x = 0; x < width; ++x) {
-    const vyn_Byte g = static_cast<vyn_Byte>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
+    const vyn_Byte g = table.mean[line[x].b[0] + line[x].b[1] + line[x].b[2]];
     line[x].b[0] = g;
     line[x].b[1] = g;
     line[x].b[2] = g;

@@ -428,3 +428,33 @@ TEST(ImgWriteDeathTest, FullDiskStopsWithStatusOne) {
       },
       testing::ExitedWithCode(1), "");
 }
+
+TEST(ImgRead, MappedAndBufferedReadsAgree) {
+  // Big enough that the buffered reader refills its block many times.
+  TempDir dir;
+  const std::string path = dir.file("big.img");
+  std::uint32_t s = 7;
+  const Picture pic = vyntest::MakePicture(900, 300, [&](int x, int y) {
+    s = s * 1103515245u + 12345u;
+    return Px{static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(x % 2 ? y : 0),
+              static_cast<std::uint8_t>(x / 300)};
+  });
+  vyntest::WriteImg(path, pic);
+  for (const char *mode : {"rb", "r+b"}) {
+    testing::internal::CaptureStdout();
+    vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), mode);
+    ASSERT_NE(f, nullptr) << mode;
+    std::vector<vyn_IMG_PixelValue> line(900);
+    for (int y = 0; y < 300; ++y) {
+      ASSERT_EQ(vyn_IMG_FileReadNextLine(f, line.data()), VYN_FILE_ERROR_SUCCESS);
+      for (int x = 0; x < 900; ++x)
+        ASSERT_EQ((Px{line[x].b[0], line[x].b[1], line[x].b[2]}), pic.at(x, y)) << mode << y;
+    }
+    for (int y : {299, 0, 150}) {
+      ASSERT_EQ(vyn_IMG_FileReadLine(f, line.data(), y), VYN_FILE_ERROR_SUCCESS);
+      EXPECT_EQ(line[899].b[0], pic.at(899, y).b0) << mode << y;
+    }
+    vyn_IMG_FileClose(f);
+    testing::internal::GetCapturedStdout();
+  }
+}

@@ -1,0 +1,354 @@
+// GIFENCOD: the GIF87a writer.  See gifencod.h for the file layout.
+//
+// Three layers with one output funnel:
+//   compress()   the string table: hashes (prefix code, pixel) pairs into
+//                htab/codetab and emits a code for every unmatched string;
+//   output()     the bit packer: packs codes LSB first, grows the code width,
+//                and passes whole bytes on;
+//   char_out()   the sub-block writer: collects 254 bytes per sub-block;
+//   put_bytes()  the funnel: a block buffer drained into the file or memory.
+// All state is module-wide and fixed in size, so an encoding allocates nothing.
+#include "gifencod.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- fixed sizes of the string table -------------------------------------
+
+constexpr int hsize = 5003;             // hash-table slots (a prime above 4096 * 1.2)
+constexpr int maxbits = 12;             // widest code
+constexpr code_int maxmaxcode = 1 << maxbits;  // 4096: first code never assigned
+constexpr int kSubBlock = 254;          // bytes per full data sub-block
+
+constexpr std::uint32_t masks[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
+                                     0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
+                                     0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+
+constexpr code_int MAXCODE(int n_bits) { return (1 << n_bits) - 1; }
+
+// ---- module-wide state ----------------------------------------------------
+
+// Pixel order.
+int Width, Height;
+int curx, cury;
+std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
+int Interlace, Pass;
+int PixelMask;           // the indices a colour table of 2^bits entries allows
+ifunptr GetPixelFn;
+
+// String table.
+count_int htab[hsize];
+std::uint16_t codetab[hsize];
+
+// Bit packer.
+int g_init_bits;
+int n_bits;
+code_int maxcode;
+code_int ClearCode, EOFCode;
+code_int free_ent;
+int clear_flg;
+std::uint32_t cur_accum;
+int cur_bits;
+
+// Sub-block writer.
+char_type accum[256];
+int a_count;
+
+// Output funnel: the file or the memory buffer, behind one block buffer.
+std::FILE *g_outfile;
+std::vector<unsigned char> *g_outmem;
+unsigned char obuf[1 << 16];
+std::size_t olen;
+bool write_failed;
+
+// ---- output funnel --------------------------------------------------------
+
+void drain() {
+  if (olen == 0) return;
+  if (g_outmem != nullptr) {
+    g_outmem->insert(g_outmem->end(), obuf, obuf + olen);
+  } else if (!write_failed && std::fwrite(obuf, 1, olen, g_outfile) != olen) {
+    write_failed = true;
+  }
+  olen = 0;
+}
+
+void put_bytes(const unsigned char *p, std::size_t n) {
+  if (olen + n > sizeof obuf) drain();
+  std::memcpy(obuf + olen, p, n);
+  olen += n;
+}
+
+void put_byte(int c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  put_bytes(&b, 1);
+}
+
+// A 16-bit value, low byte first.
+void Putword(int w) {
+  put_byte(w & 0xFF);
+  put_byte((w >> 8) & 0xFF);
+}
+
+// ---- sub-block writer -----------------------------------------------------
+
+void char_init() { a_count = 0; }
+
+// Writes the collected bytes as one sub-block (length byte first).
+void flush_char() {
+  if (a_count > 0) {
+    put_byte(a_count);
+    put_bytes(accum, static_cast<std::size_t>(a_count));
+    a_count = 0;
+  }
+}
+
+void char_out(int c) {
+  accum[a_count++] = static_cast<char_type>(c);
+  if (a_count >= kSubBlock) flush_char();
+}
+
+// ---- bit packer -----------------------------------------------------------
+
+// Packs one code at the current width; after it, widens the codes when the
+// table has outgrown them, or returns to the initial width after a clear.
+// The end code also flushes the pending bits and the last sub-block.
+void output(code_int code) {
+  cur_accum &= masks[cur_bits];
+  if (cur_bits > 0)
+    cur_accum |= static_cast<std::uint32_t>(code) << cur_bits;
+  else
+    cur_accum = static_cast<std::uint32_t>(code);
+  cur_bits += n_bits;
+
+  while (cur_bits >= 8) {
+    char_out(static_cast<int>(cur_accum & 0xFF));
+    cur_accum >>= 8;
+    cur_bits -= 8;
+  }
+
+  if (free_ent > maxcode || clear_flg) {
+    if (clear_flg) {
+      n_bits = g_init_bits;
+      maxcode = MAXCODE(n_bits);
+      clear_flg = 0;
+    } else {
+      ++n_bits;
+      maxcode = n_bits == maxbits ? maxmaxcode : MAXCODE(n_bits);
+    }
+  }
+
+  if (code == EOFCode) {
+    while (cur_bits > 0) {
+      char_out(static_cast<int>(cur_accum & 0xFF));
+      cur_accum >>= 8;
+      cur_bits -= 8;
+    }
+    flush_char();
+  }
+}
+
+// ---- pixel order ----------------------------------------------------------
+
+// Moves to the next pixel: along the row, then to the next row of the pass.
+void BumpPixel() {
+  ++curx;
+  if (curx != Width) return;
+  curx = 0;
+  if (!Interlace) {
+    ++cury;
+    return;
+  }
+  static const int step[4] = {8, 8, 4, 2};
+  static const int first[4] = {0, 4, 2, 1};
+  cury += step[Pass];
+  // Passes whose first row lies below the picture are skipped.
+  while (cury >= Height && Pass < 3) {
+    ++Pass;
+    cury = first[Pass];
+  }
+}
+
+// The next pixel in storage order, or -1 when all have been fetched.
+int GIFNextPixel() {
+  if (CountDown == 0) return -1;
+  --CountDown;
+  const int r = GetPixelFn(curx, cury);
+  BumpPixel();
+  if (r == -1) {
+    CountDown = 0;  // the callback ended the pixels
+    return -1;
+  }
+  return r & PixelMask;
+}
+
+// ---- string table ---------------------------------------------------------
+
+void cl_hash() {
+  for (count_int &h : htab) h = -1;
+}
+
+// The table is full: start again with a clear code.
+void cl_block() {
+  cl_hash();
+  free_ent = ClearCode + 2;
+  clear_flg = 1;
+  output(ClearCode);
+}
+
+void compress(int init_bits) {
+  g_init_bits = init_bits;
+  n_bits = g_init_bits;
+  maxcode = MAXCODE(n_bits);
+  ClearCode = 1 << (init_bits - 1);
+  EOFCode = ClearCode + 1;
+  free_ent = ClearCode + 2;
+  clear_flg = 0;
+  cur_accum = 0;
+  cur_bits = 0;
+  char_init();
+
+  code_int ent = GIFNextPixel();
+
+  int hshift = 0;
+  for (long fcode = hsize; fcode < 65536L; fcode *= 2) ++hshift;
+  hshift = 8 - hshift;  // 4 for 5003 slots
+
+  cl_hash();
+  output(ClearCode);
+  if (ent == -1) {  // no pixels at all
+    output(EOFCode);
+    return;
+  }
+
+  int c;
+  while ((c = GIFNextPixel()) != -1) {
+    const count_int fcode = static_cast<count_int>((static_cast<std::uint32_t>(c) << maxbits) +
+                                                   static_cast<std::uint32_t>(ent));
+    int i = (c << hshift) ^ ent;  // below 4096 + 256: always a slot
+
+    if (htab[i] == fcode) {
+      ent = codetab[i];
+      continue;
+    }
+    if (htab[i] >= 0) {  // slot in use: secondary probe
+      const int disp = i == 0 ? 1 : hsize - i;
+      bool found = false;
+      do {
+        i -= disp;
+        if (i < 0) i += hsize;
+        if (htab[i] == fcode) {
+          found = true;
+          break;
+        }
+      } while (htab[i] > 0);
+      if (found) {
+        ent = codetab[i];
+        continue;
+      }
+    }
+    output(ent);
+    ent = c;
+    if (free_ent < maxmaxcode) {
+      codetab[i] = static_cast<std::uint16_t>(free_ent++);
+      htab[i] = fcode;
+    } else {
+      cl_block();
+    }
+  }
+  output(ent);
+  output(EOFCode);
+}
+
+// ---- the file -------------------------------------------------------------
+
+bool request_ok(int GWidth, int GHeight, int BitsPerPixel, const int *Red, const int *Green,
+                const int *Blue, ifunptr GetPixel) {
+  return GWidth >= 1 && GWidth <= 65535 && GHeight >= 1 && GHeight <= 65535 &&
+         BitsPerPixel >= 1 && BitsPerPixel <= 8 && Red != nullptr && Green != nullptr &&
+         Blue != nullptr && GetPixel != nullptr;
+}
+
+// Writes the whole file through the funnel.
+void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPerPixel,
+            const int *Red, const int *Green, const int *Blue, ifunptr GetPixel) {
+  const int ColorMapSize = 1 << BitsPerPixel;
+  Width = GWidth;
+  Height = GHeight;
+  Interlace = GInterlace != 0;
+  CountDown = static_cast<std::int64_t>(Width) * Height;
+  Pass = 0;
+  curx = 0;
+  cury = 0;
+  PixelMask = ColorMapSize - 1;
+  GetPixelFn = GetPixel;
+  const int InitCodeSize = BitsPerPixel <= 1 ? 2 : BitsPerPixel;
+
+  static const unsigned char signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
+  put_bytes(signature, sizeof signature);
+  Putword(GWidth);
+  Putword(GHeight);
+  put_byte(0x80 | (BitsPerPixel - 1) << 4 | (BitsPerPixel - 1));
+  put_byte(Background);
+  put_byte(0);
+  for (int i = 0; i < ColorMapSize; ++i) {
+    put_byte(Red[i]);
+    put_byte(Green[i]);
+    put_byte(Blue[i]);
+  }
+  put_byte(',');
+  Putword(0);
+  Putword(0);
+  Putword(GWidth);
+  Putword(GHeight);
+  put_byte(Interlace ? 0x40 : 0x00);
+  put_byte(InitCodeSize);
+  compress(InitCodeSize + 1);
+  put_byte(0);
+  put_byte(';');
+  drain();
+}
+
+[[noreturn]] void fail(const char *message) {
+  std::fputs(message, stdout);
+  std::exit(1);
+}
+
+}  // namespace
+
+void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+               int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+               ifunptr GetPixel) {
+  if (!request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel)) {
+    std::printf("error: cannot encode a %d by %d picture of %d bits per pixel\n", GWidth, GHeight,
+                BitsPerPixel);
+    std::exit(1);
+  }
+  g_outfile = FName != nullptr ? std::fopen(FName, "wb") : nullptr;
+  if (g_outfile == nullptr) fail("error: could not open output file\n");
+  g_outmem = nullptr;
+  olen = 0;
+  write_failed = false;
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  const bool flushed = std::fflush(g_outfile) == 0 && std::ferror(g_outfile) == 0;
+  const bool closed = std::fclose(g_outfile) == 0;
+  g_outfile = nullptr;
+  if (write_failed || !flushed || !closed) fail("error writing output file\n");
+}
+
+bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
+                       int Background, int BitsPerPixel, const int *Red, const int *Green,
+                       const int *Blue, ifunptr GetPixel) {
+  if (out == nullptr || !request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel))
+    return false;
+  g_outfile = nullptr;
+  g_outmem = out;
+  olen = 0;
+  write_failed = false;
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  g_outmem = nullptr;
+  return true;
+}

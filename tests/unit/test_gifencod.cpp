@@ -1,0 +1,327 @@
+// GIF encoder: the exact bytes of tiny pictures, the sub-block split, the
+// clear code when the table is full, wide pictures, the interlaced row order,
+// and round trips through a plain reference decoder written here.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gifencod.h"
+#include "testsupport.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+// ---- the picture the callback serves ----
+
+int gW = 0;
+std::vector<int> gPixels;        // row-major
+std::vector<int> gRowsAsked;     // row of every call that starts a row (x == 0)
+long gCalls = 0;
+
+int Pixel(int x, int y) {
+  ++gCalls;
+  if (x == 0) gRowsAsked.push_back(y);
+  return gPixels[static_cast<std::size_t>(y) * gW + x];
+}
+
+int gRed[256], gGreen[256], gBlue[256];
+
+void SetTable() {
+  for (int i = 0; i < 256; ++i) {
+    gRed[i] = i;
+    gGreen[i] = 255 - i + 0x100;  // only the low byte is written
+    gBlue[i] = i / 3;
+  }
+}
+
+Bytes Encode(int w, int h, const std::vector<int> &pixels, int bits, int interlace = 0) {
+  SetTable();
+  gW = w;
+  gPixels = pixels;
+  gRowsAsked.clear();
+  gCalls = 0;
+  Bytes out;
+  EXPECT_TRUE(GIFEncodeToMemory(&out, w, h, interlace, 0, bits, gRed, gGreen, gBlue, Pixel));
+  return out;
+}
+
+// ---- a plain reference decoder ----
+
+struct Decoded {
+  int width = 0, height = 0, flags = 0, code_size = 0, image_flags = 0;
+  std::vector<int> blocks;              // sub-block lengths
+  std::vector<std::pair<int, int>> codes;  // (code, width in bits)
+  std::vector<int> pixels;              // in stream order
+  bool ok = false;
+};
+
+Decoded Decode(const Bytes &f) {
+  Decoded d;
+  if (f.size() < 13 || std::string(f.begin(), f.begin() + 6) != "GIF87a") return d;
+  d.width = f[6] | f[7] << 8;
+  d.height = f[8] | f[9] << 8;
+  d.flags = f[10];
+  std::size_t p = 13 + 3 * (std::size_t{1} << ((d.flags & 7) + 1));
+  if (p + 11 > f.size() || f[p] != ',') return d;
+  if ((f[p + 5] | f[p + 6] << 8) != d.width || (f[p + 7] | f[p + 8] << 8) != d.height) return d;
+  d.image_flags = f[p + 9];
+  d.code_size = f[p + 10];
+  p += 11;
+  Bytes data;
+  while (p < f.size() && f[p] != 0) {
+    d.blocks.push_back(f[p]);
+    data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
+    p += 1 + f[p];
+  }
+  if (p + 2 != f.size() || f[p + 1] != ';') return d;
+
+  const int clear = 1 << d.code_size, eoi = clear + 1;
+  std::vector<std::vector<int>> table;
+  auto reset = [&]() {
+    table.assign(clear + 2, {});
+    for (int i = 0; i < clear; ++i) table[i] = {i};
+  };
+  reset();
+  int width = d.code_size + 1;
+  std::size_t bitpos = 0;
+  int prev = -1;
+  for (;;) {
+    if (bitpos + width > data.size() * 8) return d;
+    int code = 0;
+    for (int b = 0; b < width; ++b, ++bitpos)
+      code |= ((data[bitpos / 8] >> (bitpos % 8)) & 1) << b;
+    d.codes.push_back({code, width});
+    if (code == clear) {
+      reset();
+      width = d.code_size + 1;
+      prev = -1;
+      continue;
+    }
+    if (code == eoi) break;
+    std::vector<int> entry;
+    if (code < static_cast<int>(table.size()) && !table[code].empty()) {
+      entry = table[code];
+      if (prev >= 0) {
+        std::vector<int> added = table[prev];
+        added.push_back(entry[0]);
+        table.push_back(added);
+      }
+    } else if (prev >= 0 && code == static_cast<int>(table.size())) {
+      entry = table[prev];
+      entry.push_back(entry[0]);
+      table.push_back(entry);
+    } else {
+      return d;
+    }
+    d.pixels.insert(d.pixels.end(), entry.begin(), entry.end());
+    prev = code;
+    if (static_cast<int>(table.size()) == (1 << width) && width < 12) ++width;
+  }
+  d.ok = true;
+  return d;
+}
+
+// Rows in the order an interlaced file stores them.
+std::vector<int> InterlacedRows(int h) {
+  std::vector<int> rows;
+  const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = first[pass]; y < h; y += step[pass]) rows.push_back(y);
+  return rows;
+}
+
+std::vector<int> Noise(std::size_t n, int mask) {
+  std::vector<int> v(n);
+  std::uint32_t s = 1;
+  for (auto &x : v) {
+    s = s * 1103515245u + 12345u;
+    x = static_cast<int>((s >> 16) & static_cast<std::uint32_t>(mask));
+  }
+  return v;
+}
+
+Bytes Tail(const Bytes &b, std::size_t from) { return Bytes(b.begin() + from, b.end()); }
+
+}  // namespace
+
+TEST(GifEncode, OnePixelFileIsExact) {
+  const Bytes f = Encode(1, 1, {0}, 8);
+  ASSERT_EQ(f.size(), 781u + 10 + 1 + 5 + 1 + 1);
+  EXPECT_EQ(Bytes(f.begin(), f.begin() + 13),
+            (Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0xF7, 0, 0}));
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(f[13 + 3 * i], i);
+    ASSERT_EQ(f[14 + 3 * i], 255 - i);
+    ASSERT_EQ(f[15 + 3 * i], i / 3);
+  }
+  EXPECT_EQ(Tail(f, 781), (Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 8, 4, 0x00, 0x01, 0x04, 0x04, 0,
+                                 0x3B}));
+  const Decoded d = Decode(f);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.codes, (std::vector<std::pair<int, int>>{{256, 9}, {0, 9}, {257, 9}}));
+}
+
+TEST(GifEncode, TwoPixelSubBlock) {
+  const Bytes f = Encode(2, 1, {0, 0}, 8);
+  EXPECT_EQ(Tail(f, 781 + 11), (Bytes{5, 0x00, 0x01, 0x00, 0x08, 0x08, 0, 0x3B}));
+}
+
+TEST(GifEncode, OneBitPictureGrowsTheCodeAfterItsOutput) {
+  const Bytes f = Encode(4, 1, {0, 1, 1, 0}, 1);
+  EXPECT_EQ(f[10], 0x80);
+  ASSERT_EQ(f.size(), 13u + 6 + 10 + 1 + 4 + 2);
+  EXPECT_EQ(Bytes(f.begin() + 13, f.begin() + 19), (Bytes{0, 255, 0, 1, 254, 0}));
+  EXPECT_EQ(Tail(f, 19), (Bytes{0x2C, 0, 0, 0, 0, 4, 0, 1, 0, 0, 2, 3, 0x44, 0x02, 0x05, 0, 0x3B}));
+  const Decoded d = Decode(f);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, (std::vector<int>{0, 1, 1, 0}));
+}
+
+TEST(GifEncode, FlagsForEveryDepthAndRoundTrip) {
+  for (int bits = 1; bits <= 8; ++bits) {
+    const std::vector<int> px = Noise(37 * 11, (1 << bits) - 1);
+    const Bytes f = Encode(37, 11, px, bits);
+    const Decoded d = Decode(f);
+    ASSERT_TRUE(d.ok) << bits;
+    EXPECT_EQ(d.flags, 0x80 | (bits - 1) << 4 | (bits - 1));
+    EXPECT_EQ(d.code_size, bits == 1 ? 2 : bits);
+    EXPECT_EQ(d.pixels, px) << bits;
+    EXPECT_EQ(gCalls, 37 * 11);
+  }
+}
+
+TEST(GifEncode, DataIsCutIntoSubBlocksOf254) {
+  // Find a run of distinct-looking pixels whose data is exactly 300 bytes.
+  bool found = false;
+  for (int w = 200; w < 400 && !found; ++w) {
+    const std::vector<int> px = Noise(w, 255);
+    const Decoded d = Decode(Encode(w, 1, px, 8));
+    ASSERT_TRUE(d.ok);
+    int total = 0;
+    for (int b : d.blocks) total += b;
+    if (total == 300) {
+      found = true;
+      EXPECT_EQ(d.blocks, (std::vector<int>{254, 46}));
+    }
+  }
+  EXPECT_TRUE(found);
+  // No sub-block is ever 255 long; all but the last are 254.
+  const Decoded big = Decode(Encode(300, 40, Noise(12000, 255), 8));
+  ASSERT_TRUE(big.ok);
+  for (std::size_t i = 0; i + 1 < big.blocks.size(); ++i) ASSERT_EQ(big.blocks[i], 254);
+  EXPECT_GE(big.blocks.back(), 1);
+  EXPECT_LE(big.blocks.back(), 253);
+}
+
+TEST(GifEncode, FullTableEmitsClearAtTwelveBits) {
+  const std::vector<int> px = Noise(200 * 100, 255);
+  const Decoded d = Decode(Encode(200, 100, px, 8));
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, px);
+  std::vector<std::size_t> clears;
+  for (std::size_t i = 0; i < d.codes.size(); ++i)
+    if (d.codes[i].first == 256) clears.push_back(i);
+  ASSERT_GE(clears.size(), 3u);
+  EXPECT_EQ(clears[0], 0u);
+  // 4096 - 258 strings are assigned, then one more unmatched string is sent.
+  EXPECT_EQ(clears[1] - clears[0] - 1, 4096u - 258 + 1);
+  EXPECT_EQ(d.codes[clears[1] - 1].second, 12);
+  EXPECT_EQ(d.codes[clears[1]].second, 12);
+  EXPECT_EQ(d.codes[clears[1] + 1].second, 9);
+  EXPECT_EQ(clears[2] - clears[1] - 1, 4096u - 258 + 1);
+}
+
+TEST(GifEncode, WideAndOddPictures) {
+  const struct {
+    int w, h;
+  } cases[] = {{40000, 2}, {65535, 1}, {1, 300}, {321, 7}};
+  for (const auto &c : cases) {
+    std::vector<int> px(static_cast<std::size_t>(c.w) * c.h);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<int>((i / 97) % 251);
+    const Bytes f = Encode(c.w, c.h, px, 8);
+    EXPECT_EQ(f[6] | f[7] << 8, c.w);
+    EXPECT_EQ(f[8] | f[9] << 8, c.h);
+    const Decoded d = Decode(f);
+    ASSERT_TRUE(d.ok) << c.w;
+    EXPECT_EQ(d.width, c.w);
+    EXPECT_EQ(d.pixels, px) << c.w;
+  }
+  const Bytes f = Encode(40000, 1, std::vector<int>(40000, 3), 8);
+  EXPECT_EQ(f[6], 0x40);
+  EXPECT_EQ(f[7], 0x9C);
+}
+
+TEST(GifEncode, InterlacedRowOrder) {
+  for (int h : {1, 2, 3, 5, 8, 9, 10, 17}) {
+    std::vector<int> px(static_cast<std::size_t>(3) * h);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<int>(i % 200);
+    const Bytes f = Encode(3, h, px, 8, 1);
+    EXPECT_EQ(gRowsAsked, InterlacedRows(h)) << h;
+    const Decoded d = Decode(f);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.image_flags, 0x40);
+    std::vector<int> expect;
+    for (int y : InterlacedRows(h))
+      for (int x = 0; x < 3; ++x) expect.push_back(px[static_cast<std::size_t>(y) * 3 + x]);
+    EXPECT_EQ(d.pixels, expect);
+  }
+  Encode(2, 3, {0, 0, 1, 1, 2, 2}, 8, 1);
+  EXPECT_EQ(gRowsAsked, (std::vector<int>{0, 2, 1}));
+}
+
+TEST(GifEncode, OutOfRangeRequestsAreRefused) {
+  SetTable();
+  gW = 1;
+  gPixels = {0};
+  Bytes out;
+  const struct {
+    int w, h, bits;
+  } cases[] = {{0, 1, 8}, {1, 0, 8}, {65536, 1, 8}, {1, -1, 8}, {1, 1, 0}, {1, 1, 9}};
+  for (const auto &c : cases)
+    EXPECT_FALSE(GIFEncodeToMemory(&out, c.w, c.h, 0, 0, c.bits, gRed, gGreen, gBlue, Pixel));
+  EXPECT_FALSE(GIFEncodeToMemory(&out, 1, 1, 0, 0, 8, gRed, gGreen, gBlue, nullptr));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(GifEncode, FileMatchesMemoryAndFailuresExit) {
+  vyntest::TempDir dir;
+  const std::vector<int> px = Noise(50 * 20, 255);
+  const Bytes mem = Encode(50, 20, px, 8);
+  const std::string path = dir.file("Out.GIF");
+  GIFEncode(path.c_str(), 50, 20, 0, 0, 8, gRed, gGreen, gBlue, Pixel);
+  EXPECT_EQ(vyntest::ReadBytes(path), mem);
+
+  EXPECT_EXIT(GIFEncode(dir.file("no/such/dir.gif").c_str(), 1, 1, 0, 0, 8, gRed, gGreen, gBlue,
+                        Pixel),
+              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(GIFEncode("/dev/full", 50, 20, 0, 0, 8, gRed, gGreen, gBlue, Pixel),
+              testing::ExitedWithCode(1), "");
+  const std::string zero = dir.file("zero.gif");
+  EXPECT_EXIT(GIFEncode(zero.c_str(), 0, 5, 0, 0, 8, gRed, gGreen, gBlue, Pixel),
+              testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(vyntest::FileExists(zero));
+}
+
+TEST(GifEncode, CallbackEndingEarlyStillClosesTheStream) {
+  SetTable();
+  Bytes out;
+  ASSERT_TRUE(GIFEncodeToMemory(&out, 4, 4, 0, 0, 8, gRed, gGreen, gBlue,
+                                [](int x, int y) { return y == 1 ? -1 : x; }));
+  const Decoded d = Decode(out);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(GifEncode, IndicesOutsideTheTableAreMasked) {
+  SetTable();
+  Bytes out;
+  // 2 bits per pixel: 4 entries; 6 is taken as 2 and -7 as 1.
+  ASSERT_TRUE(GIFEncodeToMemory(&out, 3, 1, 0, 0, 2, gRed, gGreen, gBlue,
+                                [](int x, int) { return x == 0 ? 6 : x == 1 ? -7 : 3; }));
+  const Decoded d = Decode(out);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, (std::vector<int>{2, 1, 3}));
+}
