@@ -40,8 +40,8 @@ def check_kernapp(tmp):
             f.write("%d %d %d\n%d %d %d\n%d %d %d\n1\n" % tuple(k))
         vp.run([vp.prog("kernapp"), "k.flt", "in", "out"], tmp, check=False)
         _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
-        spec = "3x3: " + " ".join(",".join(str(v) for v in k[r * 3:r * 3 + 3]) for r in range(3))
-        vp.run([vp.CONVERT, "in.ppm", "-morphology", "Correlate", spec, "im.ppm"], tmp)
+        kernel_arg = "3x3: " + " ".join(",".join(str(v) for v in k[r * 3:r * 3 + 3]) for r in range(3))
+        vp.run([vp.CONVERT, "in.ppm", "-morphology", "Correlate", kernel_arg, "im.ppm"], tmp)
         vp.run([vp.tool("ppm2img"), "im.ppm", "im.img"], tmp)
         _, _, theirs = vp.read_img(os.path.join(tmp, "im.img"))
         for y in range(1, h - 1):
