@@ -93,12 +93,15 @@ bool vyn_SamePath(const char *path_a, const char *path_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool vyn_ReadText(std::FILE *fp, std::string *text) {
+bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   text->clear();
   char block[65536];
   bool pending_cr = false;
-  for (;;) {
-    const std::size_t n = std::fread(block, 1, sizeof block, fp);
+  std::size_t left = max_bytes;
+  while (left > 0) {
+    const std::size_t want = left < sizeof block ? left : sizeof block;
+    const std::size_t n = std::fread(block, 1, want, fp);
+    left -= n;
     for (std::size_t i = 0; i < n; ++i) {
       const char c = block[i];
       if (c == '\x1a') {
@@ -115,7 +118,7 @@ bool vyn_ReadText(std::FILE *fp, std::string *text) {
       }
       text->push_back(c);
     }
-    if (n < sizeof block) break;
+    if (n < want) break;
   }
   if (pending_cr) text->push_back('\r');
   return !std::ferror(fp);

@@ -42,8 +42,14 @@ bool vyn_SameFile(std::FILE *open_stream, const char *path);
 /// True when the two paths name one existing file.
 bool vyn_SamePath(const char *path_a, const char *path_b);
 
-/// Reads a whole text stream: CRLF becomes LF, a lone CR is kept, and reading
-/// stops at the first 0x1A byte.  Returns false on a read error.
-bool vyn_ReadText(std::FILE *fp, std::string *text);
+/// The most bytes vyn_ReadText takes from a stream: the toolkit's text files
+/// are a few kilobytes, and a stream without end (/dev/zero) must not grow
+/// memory without bound.
+constexpr std::size_t VYN_TEXT_LIMIT = 1u << 20;
+
+/// Reads a text stream: CRLF becomes LF, a lone CR is kept, and reading stops
+/// at the first 0x1A byte or after max_bytes bytes, as if the file ended there.
+/// Returns false on a read error.
+bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes = VYN_TEXT_LIMIT);
 
 #endif

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev
-  libsdl2-dev
+  libsdl2-dev zlib1g-dev
   python3 python3-pil
   imagemagick netpbm giflib-tools libvips-tools
   xvfb xdotool

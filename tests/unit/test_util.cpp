@@ -65,6 +65,23 @@ TEST(Text, LineEndsAndEndOfFileByte) {
   }
 }
 
+TEST(Text, EndlessStreamStopsAtTheLimit) {
+  std::FILE *fp = std::fopen("/dev/zero", "rb");
+  ASSERT_NE(fp, nullptr);
+  std::string text;
+  EXPECT_TRUE(vyn_ReadText(fp, &text));
+  std::fclose(fp);
+  EXPECT_EQ(text.size(), VYN_TEXT_LIMIT);
+
+  vyntest::TempDir dir;
+  const std::string path = dir.file("t.txt");
+  vyntest::WriteBytes(path, {'1', '\r', '\n', '2', '\r', '\n'});
+  fp = std::fopen(path.c_str(), "rb");
+  EXPECT_TRUE(vyn_ReadText(fp, &text, 4));  // the limit counts bytes read
+  std::fclose(fp);
+  EXPECT_EQ(text, "1\n2");
+}
+
 TEST(Files, SameFileThroughALink) {
   vyntest::TempDir dir;
   const std::string a = dir.file("a.img"), b = dir.file("b.img");

@@ -1,0 +1,31 @@
+# SOFTLENS (the Gaussian cut at one sigma, i.e. weights down to 0.607) against
+# vips gaussblur at the same cut, ImageMagick's blur and a separable
+# pnmconvol; KERNAPP's 3x3 kernel against vips conv, pnmconvol and
+# ImageMagick's correlation; the rank filter (median of 3x3) against vips
+# rank and ImageMagick's median statistic.
+filters="$top/kernapp/filters"
+
+# One row of Gaussian weights exp(-k^2 / (2 s^2)), k = -s..s, for pnmconvol.
+# Its one-column kernels fail here, so the separable blur is a row pass, a
+# transposition, a row pass and a transposition back (a pipeline of four
+# processes, which run side by side).
+gauss_row() {
+  awk -v s="$1" 'BEGIN { for (k = -s; k <= s; k++) printf "%s%.6f", (k > -s ? "," : ""), exp(-k*k/(2*s*s)) }'
+}
+
+for sigma in 1 3 10; do
+  bench "softlens sigma $sigma 4000x3000" -- "$BIN/softlens $sigma noise.img out.img" \
+    -- vips "vips gaussblur noise.ppm out.v $sigma --min-ampl 0.6" \
+    -- convert "$CONVERT noise.ppm -blur 0x$sigma out.ppm" \
+    -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize noise.ppm | pamflip -transpose | pnmconvol -matrix='$(gauss_row $sigma)' -normalize | pamflip -transpose > out.ppm"
+done
+
+printf '3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n' > "$WORK/sharpen.vmat"
+bench "kernapp sharpen 4000x3000" -- "$BIN/kernapp $filters/sharpen.flt noise.img out.img" \
+  -- vips "vips conv noise.ppm out.v sharpen.vmat --precision integer" \
+  -- pnmconvol "pnmconvol -matrix='0,-1,0;-1,5,-1;0,-1,0' noise.ppm > out.ppm" \
+  -- convert "$CONVERT noise.ppm -morphology Correlate '3x3: 0,-1,0 -1,5,-1 0,-1,0' out.ppm"
+
+bench "rank median 3x3 4000x3000" -- "$TOOLS/rankfilt median noise.img out.img" \
+  -- vips "vips rank noise.ppm out.v 3 3 4" \
+  -- convert "$CONVERT noise.ppm -statistic median 3x3 out.ppm"

@@ -1,0 +1,83 @@
+// SOFTLENS: blurs an IMG file with a separable Gaussian of 2*sigma+1 taps
+// (sigma 0..10) into a new IMG file of the same size.  The column pass goes
+// through the working file "tmpfile.img" in the current directory, deleted
+// at the end unless -k is given.  Exit status 0 on success, 255 on failure.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "vyn_filt.h"
+#include "vyn_img.h"
+#include "vyn_util.h"
+
+namespace {
+
+void prn_usage() {
+  std::printf("\n");
+  std::printf("Usage:  SOFTLENS [-k] sigma inputfile outputfile\n");
+  std::printf("\n");
+  std::printf("    This program applies a filter to the inputfile and\n");
+  std::printf("    saves the result in outputfile, where inputfile and\n");
+  std::printf("    outputfile are .IMG format files\n");
+  std::printf("\n");
+  std::printf("    sigma is the gaussian surface sigma.\n");
+  std::printf("    (i.e. the bigger the fuzzier).\n");
+  std::printf("\n");
+  std::printf("    -k = keep temporary file(s) created during process.\n");
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc < 4 || argc > 5) {
+    prn_usage();
+    return -1;
+  }
+  // -k is recognised as the first or the second word; sigma is the other one.
+  vyn_Boolean keep = FALSE;
+  int sigma = 0;
+  if (std::strcmp(argv[1], "-k") == 0) {
+    keep = TRUE;
+    sigma = vyn_atoi(argv[2]);
+  } else {
+    sigma = vyn_atoi(argv[1]);
+    if (std::strcmp(argv[2], "-k") == 0) keep = TRUE;
+  }
+  std::printf(" sigma = %d\n", sigma);
+  if (keep) std::printf(" Keeping temporary file(s).\n");
+
+  const std::string inname = argv[argc - 2];
+  const std::string outname = argv[argc - 1];
+  std::printf(" Input file:   %s\n", inname.c_str());
+  std::printf(" Output file:  %s\n", outname.c_str());
+
+  vyn_IMG_File *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
+  if (in == nullptr) {
+    std::printf(" Error opening file %s\n", inname.c_str());
+    return -1;
+  }
+  // Creating the output would truncate the input when both name one file.
+  if (vyn_SameFile(in->fp, vyn_IMG_FileName(outname.c_str()).c_str())) {
+    std::printf(" Error creating file %s\n", outname.c_str());
+    return -1;
+  }
+  vyn_IMG_File *out = vyn_IMG_FileOpen(outname.c_str(), "wb");
+  if (out == nullptr) {
+    std::printf(" Error creating file %s\n", outname.c_str());
+    return -1;
+  }
+  out->isizex = in->isizex;
+  out->isizey = in->isizey;
+
+  const vyn_file_Error err = vyn_proc_CrossConvGauss(in, out, sigma, keep);
+  if (err != VYN_FILE_ERROR_SUCCESS) {
+    std::printf(" Error filtering.\n");
+    std::fflush(stdout);
+    vyn_IMG_PrintError(stderr, "vyn_proc_CrossConvGauss", err);
+    return -1;
+  }
+  vyn_IMG_FileClose(in);
+  vyn_IMG_FileClose(out);
+  return 0;
+}

@@ -1,0 +1,73 @@
+"""256-colour PCX files written by Pillow, ImageMagick and ppmtopcx -8bit
+must come out of UNPACKER as the pixels pcxtoppm decodes."""
+import os
+import sys
+
+import vynpeer as vp
+
+vp.need_pil()
+vp.need(vp.CONVERT, "ppmtopcx", "pcxtoppm", "pnmquant")
+
+from PIL import Image  # noqa: E402
+
+
+def ppm_rows(path):
+    im = Image.open(path).convert("RGB")
+    w, h = im.size
+    px = list(im.getdata())
+    return w, h, [px[y * w:(y + 1) * w] for y in range(h)]
+
+
+def write_stdout(d, args, out):
+    with open(os.path.join(d, out), "wb") as f:
+        f.write(vp.run(args, d).stdout)
+
+
+def main():
+    failures = []
+    used = {}
+    with vp.workdir() as d:
+        pictures = []
+        # Odd widths make every writer pad its lines.
+        for kind, w, h in (("card", 61, 41), ("noise", 33, 17), ("card", 1, 1),
+                           ("smooth", 257, 3), ("noise", 200, 150)):
+            name = f"{kind}{w}x{h}"
+            vp.run([vp.tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
+            write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
+            pictures.append(name)
+
+        for name in pictures:
+            src = f"{name}.ppm"
+            writers = {
+                "pillow": lambda o: Image.open(os.path.join(d, src)).quantize(256).save(
+                    os.path.join(d, o)),
+                "convert": lambda o: vp.run([vp.CONVERT, src, "-type", "Palette", f"PCX:{o}"], d),
+                "ppmtopcx -8bit": lambda o: write_stdout(d, ["ppmtopcx", "-8bit", src], o),
+            }
+            for label, write in writers.items():
+                write("in.pcx")
+                data = open(os.path.join(d, "in.pcx"), "rb").read()
+                # Only version-5 single-plane 8-bit files are this format.
+                if data[0] != 10 or data[1] != 5 or data[3] != 8 or data[65] != 1:
+                    continue
+                used[label] = used.get(label, 0) + 1
+                write_stdout(d, ["pcxtoppm", "in.pcx"], "ref.ppm")
+                ref = ppm_rows(os.path.join(d, "ref.ppm"))
+                vp.run([vp.prog("unpacker"), "in.pcx", "out.img"], d)
+                w, h, rows = vp.read_img(os.path.join(d, "out.img"))
+                if (w, h, vp.img_to_rgb_rows(rows)) != ref:
+                    failures.append(f"{name}/{label}: UNPACKER pixels differ from pcxtoppm")
+        # ImageMagick writes a one-colour picture at 1 bit per pixel; every
+        # other file must have been a 256-colour one.
+        for label in ("pillow", "convert", "ppmtopcx -8bit"):
+            if used.get(label, 0) < len(pictures) - (label == "convert"):
+                failures.append(f"{label}: only {used.get(label, 0)} 256-colour files")
+
+    for f in failures:
+        print("FAIL:", f)
+    if failures:
+        sys.exit(1)
+    print(f"ok ({sum(used.values())} files)")
+
+
+main()

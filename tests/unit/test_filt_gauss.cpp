@@ -1,0 +1,311 @@
+// The separable Gaussian: its weights, the float32 rounding at every tap (the
+// darkening of uniform areas), both passes against a plain reference, short
+// pictures, the working file's life and the console lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+#include "vyn_filt.h"
+#include "vyn_img.h"
+
+using vyntest::Picture;
+using vyntest::Px;
+using vyntest::TempDir;
+
+namespace {
+
+// The working file lives in the current directory: run inside dir.
+class InDir {
+ public:
+  explicit InDir(const std::string &dir) {
+    char buf[4096];
+    old_ = getcwd(buf, sizeof buf) ? buf : "/";
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InDir() { (void)!chdir(old_.c_str()); }
+
+ private:
+  std::string old_;
+};
+
+Picture random_picture(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  return vyntest::MakePicture(w, h, [&](int, int) {
+    return Px{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+              static_cast<std::uint8_t>(rng())};
+  });
+}
+
+Picture uniform(int w, int h, std::uint8_t v) {
+  return vyntest::MakePicture(w, h, [&](int, int) { return Px{v, v, v}; });
+}
+
+std::uint8_t byte_of(const Px &p, int b) { return b == 0 ? p.b0 : b == 1 ? p.b1 : p.b2; }
+void set_byte(Px *p, int b, std::uint8_t v) { (b == 0 ? p->b0 : b == 1 ? p->b1 : p->b2) = v; }
+
+// The blur as its rules read, on a whole picture in memory.
+struct Reference {
+  explicit Reference(int sigma) : s(sigma), w(2 * sigma + 1) {
+    const float v = sigma == 0 ? 1.0f : static_cast<float>(1.0 / (sigma * sigma * 2.0));
+    w[s] = 1.0f;
+    for (int k = 1; k <= s; ++k)
+      w[s - k] = w[s + k] = static_cast<float>(std::exp(-static_cast<double>(k * k) * v));
+    double sum = 0;
+    for (float x : w) sum += x;
+    f = sigma == 0 ? 1.0f : static_cast<float>(1.0 / static_cast<float>(sum));
+  }
+  std::uint8_t taps(const std::vector<std::uint8_t> &vals) const {
+    float acc = 0.0f;
+    for (std::size_t i = 0; i < vals.size(); ++i)
+      acc = static_cast<float>(static_cast<double>(acc) + vals[i] * static_cast<double>(w[i]));
+    return static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(acc * static_cast<double>(f))));
+  }
+  Picture columns(const Picture &in) const {
+    Picture mid = in;
+    for (int y = s; y < in.height - s; ++y)
+      for (int x = 0; x < in.width; ++x)
+        for (int b = 0; b < 3; ++b) {
+          std::vector<std::uint8_t> vals;
+          for (int k = -s; k <= s; ++k) vals.push_back(byte_of(in.at(x, y + k), b));
+          set_byte(&mid.at(x, y), b, taps(vals));
+        }
+    return mid;
+  }
+  Picture rows(const Picture &mid) const {
+    Picture out = mid;
+    for (int y = 0; y < mid.height; ++y)
+      for (int x = s; x < mid.width - s; ++x)
+        for (int b = 0; b < 3; ++b) {
+          std::vector<std::uint8_t> vals;
+          for (int k = -s; k <= s; ++k) vals.push_back(byte_of(mid.at(x + k, y), b));
+          set_byte(&out.at(x, y), b, taps(vals));
+        }
+    return out;
+  }
+  int s;
+  std::vector<float> w;
+  float f;
+};
+
+struct GaussRun {
+  vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
+  std::string out;  // what the routine printed (the opens excluded)
+  Picture pic;
+  std::vector<std::uint8_t> bytes;
+};
+
+GaussRun blur(const TempDir &dir, const Picture &in, int sigma, vyn_Boolean keep,
+              const char *inname = "in.img", const char *outname = "out.img") {
+  InDir here(dir.path());
+  vyntest::WriteImg(dir.file(inname), in);
+  GaussRun run;
+  testing::internal::CaptureStdout();
+  vyn_IMG_File *i = vyn_IMG_FileOpen(inname, "rb");
+  vyn_IMG_File *o = vyn_IMG_FileOpen(outname, "wb");
+  o->isizex = i->isizex;
+  o->isizey = i->isizey;
+  std::fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  run.err = vyn_proc_CrossConvGauss(i, o, sigma, keep);
+  std::fflush(stdout);
+  run.out = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  vyn_IMG_FileClose(i);
+  vyn_IMG_FileClose(o);
+  testing::internal::GetCapturedStdout();
+  run.bytes = vyntest::ReadBytes(dir.file(outname));
+  EXPECT_TRUE(vyntest::DecodeImg(run.bytes, &run.pic));
+  return run;
+}
+
+int stored_lines(const std::vector<std::uint8_t> &img) { return img[6] << 8 | img[7]; }
+
+std::string weight_line(int sigma) {
+  std::vector<float> w(2 * sigma + 1);
+  float f = 0;
+  vyn_filt_GaussWeights(sigma, w.data(), &f);
+  std::string line;
+  char buf[32];
+  for (float x : w) {
+    std::snprintf(buf, sizeof buf, " %5.3f", x);
+    line += buf;
+  }
+  return line;
+}
+
+}  // namespace
+
+TEST(FiltGauss, Weights) {
+  EXPECT_EQ(weight_line(0), " 1.000");
+  EXPECT_EQ(weight_line(1), " 0.607 1.000 0.607");
+  EXPECT_EQ(weight_line(2), " 0.607 0.882 1.000 0.882 0.607");
+  for (int s = 1; s <= 10; ++s) {
+    const std::string line = weight_line(s);
+    EXPECT_EQ(line.substr(0, 6), " 0.607") << s;
+    EXPECT_EQ(line.substr(line.size() - 6), " 0.607") << s;
+    EXPECT_EQ(line.substr(6 * s, 6), " 1.000") << s;
+  }
+  std::vector<float> w(5);
+  float f = 0;
+  vyn_filt_GaussWeights(2, w.data(), &f);
+  EXPECT_EQ(w[0], static_cast<float>(std::exp(-0.5)));
+  EXPECT_EQ(w[1], w[3]);
+  EXPECT_NEAR(f, 0.2514, 1e-4);
+  vyn_filt_GaussWeights(0, w.data(), &f);
+  EXPECT_EQ(f, 1.0f);
+}
+
+TEST(FiltGauss, UniformWhiteDarkensByPosition) {
+  TempDir dir;
+  // sigma 1: corners 255, the rest of the border 254 (one pass each), inside 253.
+  const GaussRun one = blur(dir, uniform(5, 4, 255), 1, FALSE);
+  ASSERT_EQ(one.err, VYN_FILE_ERROR_SUCCESS);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const int edges = (x == 0 || x == 4) + (y == 0 || y == 3);
+      const std::uint8_t want = edges == 2 ? 255 : edges == 1 ? 254 : 253;
+      EXPECT_EQ(one.pic.at(x, y), (Px{want, want, want})) << x << "," << y;
+    }
+  // sigma 3: 254 inside.
+  const GaussRun three = blur(dir, uniform(10, 9, 255), 3, FALSE);
+  for (int y = 3; y < 6; ++y)
+    for (int x = 3; x < 7; ++x) EXPECT_EQ(three.pic.at(x, y), (Px{254, 254, 254}));
+  // sigma 2: 255 stays 255 everywhere.
+  EXPECT_EQ(blur(dir, uniform(9, 9, 255), 2, FALSE).pic, uniform(9, 9, 255));
+}
+
+TEST(FiltGauss, BothPassesMatchTheRules) {
+  TempDir dir;
+  const struct {
+    int w, h, sigma;
+  } cases[] = {{13, 11, 0}, {13, 11, 1}, {13, 11, 2}, {23, 25, 3}, {30, 24, 10}, {97, 23, 10},
+               {131, 5, 1},
+               // at most 2*sigma rows or columns: that pass copies
+               {9, 4, 2}, {4, 9, 2}, {3, 3, 2}, {1, 1, 1}};
+  for (const auto &c : cases) {
+    const Picture in = random_picture(c.w, c.h, static_cast<unsigned>(c.w * 100 + c.sigma));
+    const Reference ref(c.sigma);
+    const GaussRun run = blur(dir, in, c.sigma, TRUE);
+    ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
+    const Picture mid = ref.columns(in);
+    EXPECT_EQ(run.pic, ref.rows(mid)) << c.w << "x" << c.h << " sigma " << c.sigma;
+    EXPECT_EQ(stored_lines(run.bytes), c.h);
+    // The kept working file holds the column pass under the input's size.
+    Picture tmp;
+    const auto tmpbytes = vyntest::ReadBytes(dir.file("tmpfile.img"));
+    ASSERT_TRUE(vyntest::DecodeImg(tmpbytes, &tmp));
+    EXPECT_EQ(tmp, mid);
+    EXPECT_EQ(stored_lines(tmpbytes), std::max(c.h, 2 * c.sigma));
+  }
+  EXPECT_EQ(blur(dir, random_picture(6, 5, 1), 0, FALSE).pic, random_picture(6, 5, 1));
+}
+
+TEST(FiltGauss, WorkingFileIsDeletedUnlessKept) {
+  TempDir dir;
+  blur(dir, random_picture(4, 4, 3), 1, FALSE);
+  EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
+  blur(dir, random_picture(4, 4, 3), 1, TRUE);
+  EXPECT_TRUE(vyntest::FileExists(dir.file("tmpfile.img")));
+}
+
+TEST(FiltGauss, ConsoleLines) {
+  TempDir dir;
+  const GaussRun run = blur(dir, random_picture(3, 2, 4), 1, FALSE);
+  EXPECT_EQ(run.out,
+            " Filter weights =  0.607 1.000 0.607\n"
+            " Temporary file:   Creating file tmpfile.img\n"
+            " Beginning column pass ...\n"
+            " 0 Lines Completed ...\r"
+            " 1 Lines Completed ...\n"
+            " Re-opening tmpfile.img as an input file\n"
+            " Updating file header for file tmpfile.img\n"
+            "     isize 3 by 2     iscan 0 to 2     # planes = 24\n"
+            " Opening file tmpfile.img\n"
+            "     isize 3 by 2     iscan 0 to 2     # planes = 24\n"
+            " Beginning row pass ...\n"
+            " 0 Lines Completed ...\r"
+            " 2 Lines Completed ...\n"
+            " Deleting temporary file tmpfile.img\n");
+}
+
+TEST(FiltGauss, ProgressOfBothPasses) {
+  TempDir dir;
+  const GaussRun run = blur(dir, uniform(2, 100, 7), 3, FALSE);
+  EXPECT_NE(run.out.find(" Beginning column pass ...\n 0 Lines Completed ...\r 20 Lines Completed "
+                         "...\r 40 Lines Completed ...\r 60 Lines Completed ...\r 80 Lines "
+                         "Completed ...\r 97 Lines Completed ...\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(" Beginning row pass ...\n 0 Lines Completed ...\r 20 Lines Completed "
+                         "...\r 40 Lines Completed ...\r 60 Lines Completed ...\r 80 Lines "
+                         "Completed ...\r 100 Lines Completed ...\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(FiltGauss, RefusedSigmasPrintNothing) {
+  TempDir dir;
+  for (const auto &[sigma, err] : std::vector<std::pair<int, vyn_file_Error>>{
+           {11, VYN_FILE_ERROR_INVALID_REQUEST}, {-1, VYN_FILE_ERROR_MEMORY}}) {
+    const GaussRun run = blur(dir, random_picture(4, 4, 1), sigma, TRUE);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
+  }
+  EXPECT_EQ(vyn_proc_CrossConvGauss(nullptr, nullptr, 1, FALSE), VYN_FILE_ERROR_INVALID_REQUEST);
+}
+
+TEST(FiltGauss, WorkingFileThatIsTheInputOrOutputIsRefused) {
+  TempDir dir;
+  const Picture in = random_picture(5, 5, 2);
+  const GaussRun as_input = blur(dir, in, 1, FALSE, "tmpfile.img", "out.img");
+  EXPECT_EQ(as_input.err, VYN_FILE_ERROR_OPEN);
+  EXPECT_NE(as_input.out.find(" Error opening temporary file.\n"), std::string::npos);
+  Picture still;
+  ASSERT_TRUE(vyntest::DecodeImg(vyntest::ReadBytes(dir.file("tmpfile.img")), &still));
+  EXPECT_EQ(still, in);
+
+  std::remove(dir.file("tmpfile.img").c_str());
+  const GaussRun as_output = blur(dir, in, 1, FALSE, "in.img", "tmpfile.img");
+  EXPECT_EQ(as_output.err, VYN_FILE_ERROR_OPEN);
+  EXPECT_NE(as_output.out.find(" Error opening temporary file.\n"), std::string::npos);
+}
+
+TEST(FiltGauss, EmptyPictures) {
+  TempDir dir;
+  Picture no_rows;
+  no_rows.width = 5;
+  const GaussRun a = blur(dir, no_rows, 2, FALSE);
+  EXPECT_EQ(a.err, VYN_FILE_ERROR_SUCCESS);
+  EXPECT_EQ(stored_lines(a.bytes), 0);
+  Picture no_columns;
+  no_columns.height = 6;
+  const GaussRun b = blur(dir, no_columns, 2, FALSE);
+  EXPECT_EQ(b.err, VYN_FILE_ERROR_SUCCESS);
+  EXPECT_EQ(stored_lines(b.bytes), 6);
+}
+
+TEST(FiltGauss, ShortInputIsAReadFailureAndKeepsTheWorkingFile) {
+  TempDir dir;
+  InDir here(dir.path());
+  std::vector<std::uint8_t> bytes = vyntest::EncodeImg(random_picture(4, 8, 3));
+  bytes.resize(bytes.size() - 3);
+  vyntest::WriteBytes(dir.file("cut.img"), bytes);
+  testing::internal::CaptureStdout();
+  vyn_IMG_File *i = vyn_IMG_FileOpen("cut.img", "rb");
+  vyn_IMG_File *o = vyn_IMG_FileOpen("o.img", "wb");
+  o->isizex = i->isizex;
+  o->isizey = i->isizey;
+  EXPECT_EQ(vyn_proc_CrossConvGauss(i, o, 1, FALSE), VYN_FILE_ERROR_READ);
+  vyn_IMG_FileClose(i);
+  vyn_IMG_FileClose(o);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(vyntest::FileExists(dir.file("tmpfile.img")));
+}
