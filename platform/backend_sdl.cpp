@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -247,6 +249,16 @@ int BackendOpen(int width, int height) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // whole pixels, no blur
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VYN_GFX_ERR_NO_DISPLAY;
+  // Without a display SDL falls back to drivers that show nothing; a window
+  // nobody can see would wait for a key for ever.  They count as no display
+  // unless the user asked for one by name.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return VYN_GFX_ERR_NO_DISPLAY;
+  }
   SDL_Rect usable{0, 0, width, height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode dm;

@@ -372,3 +372,17 @@ TEST(Mesaview, FailurePaths) {
   EXPECT_EQ(r.out.rfind("Graphics error: ", 0), std::string::npos);  // after the open lines
   EXPECT_NE(r.out.find("Graphics error: "), std::string::npos) << r.out;
 }
+
+// The installed window program without any display must fail at once with the
+// graphics error, not open a window nobody sees and wait for a key.
+TEST(Mesaview, WindowProgramWithoutADisplayFails) {
+  TempDir dir;
+  vyntest::WriteImg(dir.file("h.img"), vyntest::MakePicture(8, 6, [](int x, int y) {
+                      const auto v = static_cast<std::uint8_t>(x * y);
+                      return Px{v, v, v};
+                    }));
+  const auto r = vyntest::RunProgram("/usr/bin/timeout", {"30", vyntest::Bin("mesaview"), "-p", "h.img"},
+                                     dir.path(), "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Graphics error: "), std::string::npos) << r.out;
+}
