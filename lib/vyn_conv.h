@@ -1,8 +1,10 @@
-// VYN_CONV: the pass the format converters (TRUEIN, TRUEOUT, UNPACKER) share:
-// refusing an output that is the input, and copying every line of the input
-// to the output through one line buffer with a progress line on the console.
-// The file records stay the programs' own; the converter hands in a reader
-// and a writer for one line of IMG pixels.
+// VYN_CONV: what the one-input, one-output programs share.  The format
+// converters (TRUEIN, TRUEOUT, UNPACKER) refuse an output that is the input
+// and copy every line of the input to the output through one line buffer,
+// with a progress line on the console; the file records stay the programs'
+// own, and the converter hands in a reader and a writer for one line of IMG
+// pixels.  The IMG editors (MONOTONE, KERNAPP, SOFTLENS) open their input and
+// create their output in one step.
 #ifndef VYN_CONV_H
 #define VYN_CONV_H
 
@@ -33,5 +35,15 @@ bool vyn_conv_RefuseSameFile(std::FILE *in, const std::string &outfile, std::FIL
 vyn_file_Error vyn_conv_CopyLines(int width, int height, const vyn_conv_LineFn &read,
                                   const char *read_name, const vyn_conv_LineFn &write,
                                   const char *write_name);
+
+/// Opens the IMG file inname for reading, then creates the IMG file outname
+/// with the input's size; an output that is the input is refused before it
+/// is created.  Returns false after printing " Error <in_verb> file <inname>"
+/// when the input cannot be opened (the editors say "opening" or, as they
+/// always have, "creating"), or " Error creating file <outname>" when the
+/// output is refused or cannot be created.  Nothing is closed on failure: the
+/// program ends.
+bool vyn_conv_OpenImgPair(const std::string &inname, const std::string &outname,
+                          const char *in_verb, vyn_IMG_File **in, vyn_IMG_File **out);
 
 #endif
