@@ -141,32 +141,21 @@ TEST(LzReader, ProgressEveryTwentyLines) {
 }
 
 TEST(LzReader, NamesKeepCase) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"pic"}, "pic.gif", "pic.img"},
-      {{"PIC.GIF"}, "PIC.GIF", "PIC.img"},
-      {{"a", "b"}, "a.gif", "b.img"},
-      {{"c.gif", "d.IMG"}, "c.gif", "d.IMG"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    WriteBytes(dir.file(c.input), Gif({.width = 4, .data = kFourByOne}));
-    const auto r = RunProgram(Bin("lzreader"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out << r.err;
-    EXPECT_TRUE(vyntest::FileExists(dir.file(c.output))) << c.input;
-  }
+  vyntest::ExpectNameCases(Bin("lzreader"),
+                           {
+                               {{"pic"}, "pic.gif", "pic.img"},
+                               {{"PIC.GIF"}, "PIC.GIF", "PIC.img"},
+                               {{"a", "b"}, "a.gif", "b.img"},
+                               {{"c.gif", "d.IMG"}, "c.gif", "d.IMG"},
+                           },
+                           [](const std::string &path) {
+                             WriteBytes(path, Gif({.width = 4, .data = kFourByOne}));
+                           });
 }
 
 TEST(LzReader, UsageOnWrongArgumentCount) {
   TempDir dir;
-  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("lzreader"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("lzreader"), {{}, {"a", "b", "c"}}, kUsage, dir.path());
 }
 
 TEST(LzReader, RefusedFilesEndWithStatus1) {
