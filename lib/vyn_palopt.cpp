@@ -14,6 +14,20 @@ bool starts_with_digit(const char *s) { return s[0] >= '0' && s[0] <= '9'; }
 
 }  // namespace
 
+void vyn_palopt_PrintSwitches() {
+  std::printf("    -d    - use Floyd-Steinberg Dithering\n");
+  std::printf("    -f #  - use fixed palette (fast but potentially ugly)\n");
+  std::printf("               # = 0  => gray scale\n");
+  std::printf("               # = 1  => 8 red x 8 green x 4 blue shades\n");
+  std::printf("               # = 2  => 6 red x 7 green x 6 blue shades\n");
+  std::printf("    -m    - use median cut to create palette\n");
+  std::printf("            (the default is by popularity)\n");
+  std::printf("    -m #  - use median cut but limit to the number #\n");
+  std::printf("    -o    - use ordered dithering\n");
+  std::printf("    -p x  - use palette if it exists, otherwise createwith filename x\n");
+  std::printf("    -r #  - add some random noise\n");
+}
+
 bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, bool *two_names) {
   *two_names = false;
   for (int i = 1; i < argc - 1; ++i) {

@@ -1,7 +1,7 @@
 // VYN_PALOPT: the palette switches TONECUT and TONEPACK share, and the
 // palette set-up both do before their pixel pass.
 //
-// Switches (each program's usage text lists them):
+// Switches (vyn_palopt_PrintSwitches prints their usage lines):
 //   -d     Floyd-Steinberg dithering        -o     ordered dithering
 //   -f #   fixed palette 0 (gray), 1 (8x8x4) or 2 (6x7x6)
 //   -m     median cut                       -m #   median cut, count limit #
@@ -26,6 +26,9 @@ struct vyn_palopt_Options {
   std::string palname;                         ///< the -p file
   bool write_palette = false;                  ///< -p named a file that did not exist
 };
+
+/// Prints the switch lines of the usage text.
+void vyn_palopt_PrintSwitches();
 
 /// Parses the switches among argv[1..argc-2], stopping at the first word that
 /// is not one; the last word is never read as a switch.  *two_names is set

@@ -30,17 +30,7 @@ void prn_usage() {
   std::printf("    or specify both names completely.\n");
   std::printf("    (e.g. TONECUT afile.img myfile.pcx)\n");
   std::printf("\n");
-  std::printf("    -d    - use Floyd-Steinberg Dithering\n");
-  std::printf("    -f #  - use fixed palette (fast but potentially ugly)\n");
-  std::printf("               # = 0  => gray scale\n");
-  std::printf("               # = 1  => 8 red x 8 green x 4 blue shades\n");
-  std::printf("               # = 2  => 6 red x 7 green x 6 blue shades\n");
-  std::printf("    -m    - use median cut to create palette\n");
-  std::printf("            (the default is by popularity)\n");
-  std::printf("    -m #  - use median cut but limit to the number #\n");
-  std::printf("    -o    - use ordered dithering\n");
-  std::printf("    -p x  - use palette if it exists, otherwise createwith filename x\n");
-  std::printf("    -r #  - add some random noise\n");
+  vyn_palopt_PrintSwitches();
   std::printf("\n");
 }
 
