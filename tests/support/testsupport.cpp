@@ -146,6 +146,19 @@ void ExpectNameCases(const std::string &program, const std::vector<NameCase> &ca
   }
 }
 
+std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<int, int>> &codes) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t acc = 0;
+  int n = 0;
+  for (const auto &[code, width] : codes) {
+    acc |= static_cast<std::uint32_t>(code) << n;
+    n += width;
+    for (; n >= 8; n -= 8, acc >>= 8) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+  }
+  if (n > 0) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+  return out;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),

@@ -63,6 +63,11 @@ void ExpectNameCases(const std::string &program, const std::vector<NameCase> &ca
                      const std::function<void(const std::string &path)> &make_input,
                      const std::function<void(const NameCase &, const RunResult &)> &check = {});
 
+/// Variable-width codes, given as (code, width in bits) pairs, packed least
+/// significant bit first as a GIF image's LZW data stores them (before it is
+/// cut into sub-blocks); a last partial byte is padded with zero bits.
+std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<int, int>> &codes);
+
 /// Whole file as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
