@@ -75,6 +75,11 @@ std::size_t vyn_FindNoCase(const std::string &haystack, const char *needle) {
   return std::string::npos;
 }
 
+std::string vyn_CutAtNoCase(const std::string &name, const char *needle) {
+  const std::size_t at = vyn_FindNoCase(name, needle);
+  return at == std::string::npos ? name : name.substr(0, at);
+}
+
 bool vyn_ContainsNoCase(const std::string &haystack, const char *needle) {
   return vyn_FindNoCase(haystack, needle) != std::string::npos;
 }

@@ -35,6 +35,10 @@ bool vyn_ContainsNoCase(const std::string &haystack, const char *needle);
 /// Position of the first case-blind occurrence of needle, or npos.
 std::size_t vyn_FindNoCase(const std::string &haystack, const char *needle);
 
+/// name up to its first case-blind occurrence of needle ("Pic.TGA.bak" cut
+/// at ".tga" is "Pic"); the whole name when needle is not in it.
+std::string vyn_CutAtNoCase(const std::string &name, const char *needle);
+
 /// True when path names the same file (st_dev and st_ino) as the open stream.
 /// A path that does not exist yet is never the same file.
 bool vyn_SameFile(std::FILE *open_stream, const char *path);

@@ -4,10 +4,9 @@
 // Exit status 0 on success, 255 on every failure; a full disk ends the
 // program with status 1.
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "vyn_conv.h"
 #include "vyn_img.h"
 #include "vyn_tga.h"
 #include "vyn_util.h"
@@ -27,12 +26,6 @@ void prn_usage() {
   std::printf("\n");
 }
 
-/// The root of a one-name command line: name cut at its first ".tga" (any case).
-std::string output_root(const std::string &name) {
-  const std::size_t at = vyn_FindNoCase(name, ".tga");
-  return at == std::string::npos ? name : name.substr(0, at);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -41,15 +34,13 @@ int main(int argc, char *argv[]) {
     return -1;
   }
   const std::string inname = argv[1];
-  const std::string outname = argc == 2 ? output_root(argv[1]) : std::string(argv[2]);
+  const std::string outname = argc == 2 ? vyn_CutAtNoCase(inname, ".tga") : std::string(argv[2]);
 
   vyn_TGA_File *tga = vyn_TGA_FileOpen(inname.c_str(), "rb");
   if (tga == nullptr) return -1;
   // Creating the output would truncate the input when both name one file.
-  const std::string imgname = vyn_IMG_FileName(outname.c_str());
-  if (vyn_SameFile(tga->fp, imgname.c_str())) {
-    std::printf(" file:  %s\n", imgname.c_str());
-    vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_OPEN);
+  if (vyn_conv_RefuseSameFile(tga->fp, vyn_IMG_FileName(outname.c_str()), stdout,
+                              "vyn_IMG_FileOpen")) {
     vyn_TGA_FileClose(tga);
     return -1;
   }
@@ -61,37 +52,14 @@ int main(int argc, char *argv[]) {
   img->isizex = tga->isizex;
   img->isizey = tga->isizey;
 
-  const std::size_t width = img->isizex;
-  std::unique_ptr<vyn_IMG_PixelValue[]> line;
-  if (width > 0 && img->isizey > 0) line.reset(new (std::nothrow) vyn_IMG_PixelValue[width]());
-  if (!line) {
-    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
-    vyn_IMG_FileClose(img);
-    vyn_TGA_FileClose(tga);
-    return -1;
-  }
-
-  bool failed = false;
-  for (int i = 0; i < img->isizey; ++i) {
-    const vyn_file_Error read = vyn_TGA_FileReadNextLine(tga, line.get());
-    // A line that could not be read is not written: the output keeps only good lines.
-    const vyn_file_Error write =
-        read == VYN_FILE_ERROR_SUCCESS ? vyn_IMG_FileWriteNextLine(img, line.get())
-                                       : VYN_FILE_ERROR_SUCCESS;
-    if (read != VYN_FILE_ERROR_SUCCESS || write != VYN_FILE_ERROR_SUCCESS) {
-      std::printf(" Failure copying file.\n");
-      if (read != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_TGA_FileReadNextLine", VYN_FILE_ERROR_READ);
-      if (write != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_IMG_FileWriteNextLine", VYN_FILE_ERROR_WRITE);
-      failed = true;
-      break;
-    }
-    if (i % 50 == 0) std::printf(" %d Lines Complete ...\r", i);
-  }
-  if (!failed) std::printf(" %d Lines Complete\n", static_cast<int>(img->isizey));
+  const vyn_file_Error copied = vyn_conv_CopyLines(
+      img->isizex, img->isizey,
+      [tga](vyn_IMG_PixelValue *line) { return vyn_TGA_FileReadNextLine(tga, line); },
+      "vyn_TGA_FileReadNextLine",
+      [img](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img, line); },
+      "vyn_IMG_FileWriteNextLine");
 
   vyn_IMG_FileClose(img);
   vyn_TGA_FileClose(tga);
-  return failed ? -1 : 0;
+  return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
 }

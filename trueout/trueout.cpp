@@ -3,10 +3,9 @@
 // writes root.tga; two names are the input and output files.  Exit status 0
 // on success, 255 on every failure.
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "vyn_conv.h"
 #include "vyn_img.h"
 #include "vyn_tga.h"
 #include "vyn_util.h"
@@ -26,12 +25,6 @@ void prn_usage() {
   std::printf("\n");
 }
 
-/// The root of a one-name command line: name cut at its first ".img" (any case).
-std::string output_root(const std::string &name) {
-  const std::size_t at = vyn_FindNoCase(name, ".img");
-  return at == std::string::npos ? name : name.substr(0, at);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -40,15 +33,13 @@ int main(int argc, char *argv[]) {
     return -1;
   }
   const std::string inname = argv[1];
-  const std::string outname = argc == 2 ? output_root(argv[1]) : std::string(argv[2]);
+  const std::string outname = argc == 2 ? vyn_CutAtNoCase(inname, ".img") : std::string(argv[2]);
 
   vyn_IMG_File *img = vyn_IMG_FileOpen(inname.c_str(), "rb");
   if (img == nullptr) return -1;
   // Creating the output would truncate the input when both name one file.
-  const std::string tganame = vyn_TGA_FileName(outname.c_str());
-  if (vyn_SameFile(img->fp, tganame.c_str())) {
-    std::printf(" file:  %s\n", tganame.c_str());
-    vyn_IMG_PrintError(stderr, "vyn_TGA_FileOpen", VYN_FILE_ERROR_OPEN);
+  if (vyn_conv_RefuseSameFile(img->fp, vyn_TGA_FileName(outname.c_str()), stderr,
+                              "vyn_TGA_FileOpen")) {
     vyn_IMG_FileClose(img);
     return -1;
   }
@@ -60,37 +51,20 @@ int main(int argc, char *argv[]) {
   tga->isizex = img->isizex;
   tga->isizey = img->isizey;
 
-  const std::size_t width = img->isizex;
-  std::unique_ptr<vyn_IMG_PixelValue[]> line;
-  if (width > 0 && img->isizey > 0) line.reset(new (std::nothrow) vyn_IMG_PixelValue[width]());
-  if (!line) {
-    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
-    vyn_IMG_FileClose(img);
+  const vyn_file_Error copied = vyn_conv_CopyLines(
+      img->isizex, img->isizey,
+      [img](vyn_IMG_PixelValue *line) { return vyn_IMG_FileReadNextLine(img, line); },
+      "vyn_IMG_FileReadNextLine",
+      [tga](vyn_IMG_PixelValue *line) { return vyn_TGA_FileWriteNextLine(tga, line); },
+      "vyn_TGA_FileWriteNextLine");
+
+  vyn_IMG_FileClose(img);
+  if (copied == VYN_FILE_ERROR_MEMORY) {
+    // Nothing was copied; the close is not checked.
     vyn_TGA_FileClose(tga);
     return -1;
   }
-
-  bool failed = false;
-  for (int i = 0; i < img->isizey; ++i) {
-    const vyn_file_Error read = vyn_IMG_FileReadNextLine(img, line.get());
-    // A line that could not be read is not written: the output keeps only good lines.
-    const vyn_file_Error write =
-        read == VYN_FILE_ERROR_SUCCESS ? vyn_TGA_FileWriteNextLine(tga, line.get())
-                                       : VYN_FILE_ERROR_SUCCESS;
-    if (read != VYN_FILE_ERROR_SUCCESS || write != VYN_FILE_ERROR_SUCCESS) {
-      std::printf(" Failure copying file.\n");
-      if (read != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
-      if (write != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_TGA_FileWriteNextLine", VYN_FILE_ERROR_WRITE);
-      failed = true;
-      break;
-    }
-    if (i % 50 == 0) std::printf(" %d Lines Complete ...\r", i);
-  }
-  if (!failed) std::printf(" %d Lines Complete\n", static_cast<int>(img->isizey));
-
-  vyn_IMG_FileClose(img);
+  bool failed = copied != VYN_FILE_ERROR_SUCCESS;
   // The last lines and the final header are written here; a failure is the run's failure.
   if (vyn_TGA_FileClose(tga) != VYN_FILE_ERROR_SUCCESS) {
     vyn_IMG_PrintError(stderr, "vyn_TGA_FileClose", VYN_FILE_ERROR_WRITE);

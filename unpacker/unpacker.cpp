@@ -4,10 +4,9 @@
 // are the input and output files.  Exit status 0 on success, 255 on every
 // failure; a full disk ends the program with status 1.
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "vyn_conv.h"
 #include "vyn_img.h"
 #include "vyn_pcx.h"
 #include "vyn_util.h"
@@ -27,12 +26,6 @@ void prn_usage() {
   std::printf("\n");
 }
 
-/// The root of a one-name command line: name cut at its first ".pcx" (any case).
-std::string output_root(const std::string &name) {
-  const std::size_t at = vyn_FindNoCase(name, ".pcx");
-  return at == std::string::npos ? name : name.substr(0, at);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -41,17 +34,15 @@ int main(int argc, char *argv[]) {
     return -1;
   }
   const std::string inname = argv[1];
-  const std::string outname = argc == 2 ? output_root(argv[1]) : std::string(argv[2]);
+  const std::string outname = argc == 2 ? vyn_CutAtNoCase(inname, ".pcx") : std::string(argv[2]);
 
   // The palette keeps its stored 8-bit values.
   PCXdisplaymode = 0;
   vyn_PCX_File *pcx = vyn_PCX_FileOpen(inname.c_str(), "rb");
   if (pcx == nullptr) return -1;
   // Creating the output would truncate the input when both name one file.
-  const std::string imgname = vyn_IMG_FileName(outname.c_str());
-  if (vyn_SameFile(pcx->fp, imgname.c_str())) {
-    std::printf(" file:  %s\n", imgname.c_str());
-    vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_OPEN);
+  if (vyn_conv_RefuseSameFile(pcx->fp, vyn_IMG_FileName(outname.c_str()), stdout,
+                              "vyn_IMG_FileOpen")) {
     vyn_PCX_FileClose(pcx);
     return -1;
   }
@@ -63,38 +54,14 @@ int main(int argc, char *argv[]) {
   img->isizex = pcx->isizex;
   img->isizey = pcx->isizey;
 
-  const std::size_t width = img->isizex;
-  std::unique_ptr<vyn_IMG_PixelValue[]> line;
-  if (width > 0 && img->isizey > 0) line.reset(new (std::nothrow) vyn_IMG_PixelValue[width]());
-  if (!line) {
-    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
-    vyn_IMG_FileClose(img);
-    vyn_PCX_FileClose(pcx);
-    return -1;
-  }
+  const vyn_file_Error copied = vyn_conv_CopyLines(
+      img->isizex, img->isizey,
+      [pcx](vyn_IMG_PixelValue *line) { return vyn_PCX_FileReadNextLine(pcx, line); },
+      "vyn_PCX_FileReadNextLine",
+      [img](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img, line); },
+      "vyn_IMG_FileWriteNextLine");
 
-  bool failed = false;
-  for (int i = 0; i < img->isizey; ++i) {
-    const vyn_file_Error read = vyn_PCX_FileReadNextLine(pcx, line.get());
-    // A line that could not be read is not written: the output keeps only good lines.
-    const vyn_file_Error write =
-        read == VYN_FILE_ERROR_SUCCESS ? vyn_IMG_FileWriteNextLine(img, line.get())
-                                       : VYN_FILE_ERROR_SUCCESS;
-    if (read != VYN_FILE_ERROR_SUCCESS || write != VYN_FILE_ERROR_SUCCESS) {
-      std::printf(" Failure copying file.\n");
-      if (read != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_PCX_FileReadNextLine", VYN_FILE_ERROR_READ);
-      if (write != VYN_FILE_ERROR_SUCCESS)
-        vyn_IMG_PrintError(stderr, "vyn_IMG_FileWriteNextLine", VYN_FILE_ERROR_WRITE);
-      failed = true;
-      break;
-    }
-    if (i % 50 == 0) std::printf(" %d Lines Complete ...\r", i);
-  }
-  if (!failed) std::printf(" %d Lines Complete\n", static_cast<int>(img->isizey));
-
-  line.reset();
   vyn_IMG_FileClose(img);
   vyn_PCX_FileClose(pcx);
-  return failed ? -1 : 0;
+  return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
 }

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "vyn_filt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string path = "/tmp/fuzz_filter." + std::to_string(getpid()) + ".flt";
-  static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  std::FILE *fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return 0;
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  static const std::string path = fuzz_TempStem("filter") + ".flt";
+  fuzz_QuietStdout();
+  if (!fuzz_WriteBytes(path, data, size)) return 0;
 
   vyn_proc_Filter filter{};
   if (vyn_proc_FileReadFilter(path.c_str(), &filter) == VYN_FILE_ERROR_SUCCESS) {

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "vyn_img.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string path = "/tmp/fuzz_img." + std::to_string(getpid()) + ".img";
-  static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  std::FILE *fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return 0;
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  static const std::string path = fuzz_TempStem("img") + ".img";
+  fuzz_QuietStdout();
+  if (!fuzz_WriteBytes(path, data, size)) return 0;
 
   vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), "rb");
   if (f != nullptr) {

@@ -8,17 +8,14 @@
 #include <string>
 
 #include "../../lzreader/lzr_gif.cpp"
+#include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string stem = "/tmp/fuzz_lzreader." + std::to_string(getpid());
+  static const std::string stem = fuzz_TempStem("lzreader");
   static const std::string in = stem + ".gif";
   static const std::string out = stem + ".img";
-  static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  std::FILE *fp = std::fopen(in.c_str(), "wb");
-  if (fp == nullptr) return 0;
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  fuzz_QuietStdout();
+  if (!fuzz_WriteBytes(in, data, size)) return 0;
   lzr_ConvertGif(in, out);
   unlink(in.c_str());
   unlink(out.c_str());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 #include "vyn_util.h"
@@ -34,27 +35,24 @@ void write_picture(const std::string &path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string stem = "/tmp/fuzz_palette." + std::to_string(getpid());
+  static const std::string stem = fuzz_TempStem("palette");
   static const std::string pal_path = stem + ".txt";
   static const std::string img_path = stem + ".img";
   static bool ready = [] {
-    std::freopen("/dev/null", "w", stdout);
+    fuzz_QuietStdout();
     write_picture(img_path);
     return true;
   }();
   (void)ready;
 
-  std::FILE *fp = std::fopen(pal_path.c_str(), "wb");
-  if (fp == nullptr) return 0;
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  if (!fuzz_WriteBytes(pal_path, data, size)) return 0;
 
   std::vector<vyn_pal_PaletteValue> ours(256, vyn_pal_PaletteValue{0, 0, 0});
   if (vyn_pal_ReadPalette(pal_path.c_str(), ours.data(), 256) != VYN_FILE_ERROR_SUCCESS)
     std::abort();
 
   // The same text through fscanf.
-  fp = std::fopen(pal_path.c_str(), "rb");
+  std::FILE *fp = std::fopen(pal_path.c_str(), "rb");
   std::string text;
   vyn_ReadText(fp, &text);
   std::fclose(fp);

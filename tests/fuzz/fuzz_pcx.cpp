@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "vyn_pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string path = "/tmp/fuzz_pcx." + std::to_string(getpid()) + ".pcx";
-  static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-  (void)quiet;
-  std::FILE *fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return 0;
-  std::fwrite(data, 1, size, fp);
-  std::fclose(fp);
+  static const std::string path = fuzz_TempStem("pcx") + ".pcx";
+  fuzz_QuietStdout();
+  if (!fuzz_WriteBytes(path, data, size)) return 0;
 
   PCXdisplaymode = size > 0 && (data[size - 1] & 1) ? 1 : 0;
   vyn_PCX_File *f = vyn_PCX_FileOpen(path.c_str(), "rb");

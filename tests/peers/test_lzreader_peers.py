@@ -12,18 +12,6 @@ vp.need(vp.CONVERT, "pamtogif", "giftopnm", "gif2rgb", "pnmquant")
 from PIL import Image  # noqa: E402
 
 
-def ppm_rows(path):
-    im = Image.open(path).convert("RGB")
-    w, h = im.size
-    px = list(im.getdata())
-    return w, h, [px[y * w:(y + 1) * w] for y in range(h)]
-
-
-def write_stdout(d, args, out):
-    with open(os.path.join(d, out), "wb") as f:
-        f.write(vp.run(args, d).stdout)
-
-
 def main():
     failures = []
     checked = 0
@@ -35,7 +23,7 @@ def main():
                            ("smooth", 257, 3), ("noise", 1, 300)):
             name = f"{kind}{w}x{h}"
             vp.run([vp.tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
-            write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
+            vp.write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
             pictures.append(name)
         for colours, name in ((2, "two"), (4, "four"), (16, "sixteen")):
             im = Image.new("RGB", (23, 9))
@@ -47,17 +35,17 @@ def main():
 
         for name in pictures:
             src = f"{name}.ppm"
-            w, h, _ = ppm_rows(os.path.join(d, src))
+            w, h, _ = vp.ppm_rows(os.path.join(d, src))
             with open(os.path.join(d, src), "rb") as f:
                 raw = Image.open(f).convert("RGB").tobytes()
             with open(os.path.join(d, f"{name}.rgb"), "wb") as f:
                 f.write(raw)
             writers = {
-                "pamtogif": lambda o: write_stdout(d, ["pamtogif", src], o),
+                "pamtogif": lambda o: vp.write_stdout(d, ["pamtogif", src], o),
                 "convert": lambda o: vp.run([vp.CONVERT, src, f"GIF87:{o}"], d),
                 "pillow": lambda o: Image.open(os.path.join(d, src)).save(
                     os.path.join(d, o), interlace=False),
-                "gif2rgb": lambda o: write_stdout(d, ["gif2rgb", "-1", "-s", str(w), str(h),
+                "gif2rgb": lambda o: vp.write_stdout(d, ["gif2rgb", "-1", "-s", str(w), str(h),
                                                       f"{name}.rgb"], o),
             }
             for label, write in writers.items():
@@ -66,8 +54,8 @@ def main():
                 if data[:6] != b"GIF87a":
                     failures.append(f"{name}/{label}: writer gave {data[:6]!r}")
                     continue
-                write_stdout(d, ["giftopnm", "in.gif"], "ref.pnm")
-                ref = ppm_rows(os.path.join(d, "ref.pnm"))
+                vp.write_stdout(d, ["giftopnm", "in.gif"], "ref.pnm")
+                ref = vp.ppm_rows(os.path.join(d, "ref.pnm"))
                 vp.run([vp.prog("lzreader"), "in.gif", "out.img"], d)
                 ow, oh, rows = vp.read_img(os.path.join(d, "out.img"))
                 ours = (ow, oh, vp.img_to_rgb_rows(rows))

@@ -17,22 +17,14 @@ vp.need(vp.CONVERT, "pamtotga", "tgatoppm")
 from PIL import Image  # noqa: E402
 
 
-def ppm_rows(path):
-    im = Image.open(path).convert("RGB")
-    w, h = im.size
-    px = list(im.getdata())
-    return w, h, [px[y * w:(y + 1) * w] for y in range(h)]
-
-
 def decoders(d, tga):
     """Pixels of a TGA file as each peer decodes it: {name: (w, h, rows)}."""
     out = {}
-    with open(os.path.join(d, "peer.ppm"), "wb") as f:
-        f.write(vp.run(["tgatoppm", tga], d).stdout)
-    out["tgatoppm"] = ppm_rows(os.path.join(d, "peer.ppm"))
+    vp.write_stdout(d, ["tgatoppm", tga], "peer.ppm")
+    out["tgatoppm"] = vp.ppm_rows(os.path.join(d, "peer.ppm"))
     vp.run([vp.CONVERT, tga, "-auto-orient", "im.ppm"], d)
-    out["convert"] = ppm_rows(os.path.join(d, "im.ppm"))
-    out["pillow"] = ppm_rows(os.path.join(d, tga))
+    out["convert"] = vp.ppm_rows(os.path.join(d, "im.ppm"))
+    out["pillow"] = vp.ppm_rows(os.path.join(d, tga))
     return out
 
 
@@ -97,7 +89,7 @@ def main():
             # Our files, read by the three peers.
             vp.run([vp.tool("ppm2img"), src, "in.img"], d)
             vp.run([vp.prog("trueout"), "in.img", "out.tga"], d)
-            want = ppm_rows(os.path.join(d, src))
+            want = vp.ppm_rows(os.path.join(d, src))
             for peer, got in decoders(d, "out.tga").items():
                 if got != want:
                     failures.append(f"{name}: {peer} reads our TGA file differently")

@@ -11,18 +11,6 @@ vp.need(vp.CONVERT, "ppmtopcx", "pcxtoppm", "pnmquant")
 from PIL import Image  # noqa: E402
 
 
-def ppm_rows(path):
-    im = Image.open(path).convert("RGB")
-    w, h = im.size
-    px = list(im.getdata())
-    return w, h, [px[y * w:(y + 1) * w] for y in range(h)]
-
-
-def write_stdout(d, args, out):
-    with open(os.path.join(d, out), "wb") as f:
-        f.write(vp.run(args, d).stdout)
-
-
 def main():
     failures = []
     used = {}
@@ -33,7 +21,7 @@ def main():
                            ("smooth", 257, 3), ("noise", 200, 150)):
             name = f"{kind}{w}x{h}"
             vp.run([vp.tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
-            write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
+            vp.write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
             pictures.append(name)
 
         for name in pictures:
@@ -42,7 +30,7 @@ def main():
                 "pillow": lambda o: Image.open(os.path.join(d, src)).quantize(256).save(
                     os.path.join(d, o)),
                 "convert": lambda o: vp.run([vp.CONVERT, src, "-type", "Palette", f"PCX:{o}"], d),
-                "ppmtopcx -8bit": lambda o: write_stdout(d, ["ppmtopcx", "-8bit", src], o),
+                "ppmtopcx -8bit": lambda o: vp.write_stdout(d, ["ppmtopcx", "-8bit", src], o),
             }
             for label, write in writers.items():
                 write("in.pcx")
@@ -51,8 +39,8 @@ def main():
                 if data[0] != 10 or data[1] != 5 or data[3] != 8 or data[65] != 1:
                     continue
                 used[label] = used.get(label, 0) + 1
-                write_stdout(d, ["pcxtoppm", "in.pcx"], "ref.ppm")
-                ref = ppm_rows(os.path.join(d, "ref.ppm"))
+                vp.write_stdout(d, ["pcxtoppm", "in.pcx"], "ref.ppm")
+                ref = vp.ppm_rows(os.path.join(d, "ref.ppm"))
                 vp.run([vp.prog("unpacker"), "in.pcx", "out.img"], d)
                 w, h, rows = vp.read_img(os.path.join(d, "out.img"))
                 if (w, h, vp.img_to_rgb_rows(rows)) != ref:

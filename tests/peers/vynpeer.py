@@ -38,6 +38,12 @@ def run(args, cwd, check=True, **kw):
     return p
 
 
+def write_stdout(cwd, args, out):
+    """Runs a command in cwd and writes what it printed to the file out there."""
+    with open(os.path.join(cwd, out), "wb") as f:
+        f.write(run(args, cwd).stdout)
+
+
 def prog(name):
     return os.path.join(BIN, name)
 
@@ -81,6 +87,15 @@ def read_img(path):
             row.extend([(b0, b1, b2)] * min(n, w - len(row)))
         rows.append(row)
     return w, h, rows
+
+
+def ppm_rows(path):
+    """Any picture Pillow reads, as (width, height, rows of (r, g, b) tuples)."""
+    from PIL import Image
+    im = Image.open(path).convert("RGB")
+    w, h = im.size
+    px = list(im.getdata())
+    return w, h, [px[y * w:(y + 1) * w] for y in range(h)]
 
 
 def img_to_rgb_rows(rows):

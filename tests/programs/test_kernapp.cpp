@@ -118,12 +118,8 @@ TEST(Kernapp, ShortFilterFileIsRefused) {
 
 TEST(Kernapp, WrongWordCountsPrintUsage) {
   TempDir dir;
-  for (const std::vector<std::string> &args :
-       {std::vector<std::string>{}, {"f", "in"}, {"f", "in", "out", "more"}}) {
-    const auto r = RunProgram(Bin("kernapp"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("kernapp"), {{}, {"f", "in"}, {"f", "in", "out", "more"}}, kUsage,
+                       dir.path());
   EXPECT_FALSE(vyntest::FileExists(dir.file("out.img")));
   EXPECT_FALSE(vyntest::FileExists(dir.file("more.img")));
 }

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 using vyntest::Bin;
+using vyntest::PackCodes;
 using vyntest::Picture;
 using vyntest::Px;
 using vyntest::ReadBytes;
@@ -20,20 +21,6 @@ using vyntest::WriteBytes;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// (code, width) pairs packed least significant bit first.
-Bytes Pack(const std::vector<std::pair<int, int>> &codes) {
-  Bytes out;
-  std::uint32_t acc = 0;
-  int n = 0;
-  for (const auto &[code, width] : codes) {
-    acc |= static_cast<std::uint32_t>(code) << n;
-    n += width;
-    for (; n >= 8; n -= 8, acc >>= 8) out.push_back(static_cast<std::uint8_t>(acc));
-  }
-  if (n > 0) out.push_back(static_cast<std::uint8_t>(acc));
-  return out;
-}
 
 // Codes for a few pixels without any string reuse: a clear, one literal
 // code per pixel at the width the table growth gives, the end code.  (Too
@@ -130,7 +117,7 @@ TEST(LzReader, EncoderExampleThroughTheColourTable) {
 
 TEST(LzReader, ProgressEveryTwentyLines) {
   TempDir dir;
-  WriteBytes(dir.file("tall.gif"), Gif({.width = 1, .height = 45, .data = Pack(Literals(Bytes(45, 1), 2))}));
+  WriteBytes(dir.file("tall.gif"), Gif({.width = 1, .height = 45, .data = PackCodes(Literals(Bytes(45, 1), 2))}));
   const auto r = RunProgram(Bin("lzreader"), {"tall.gif"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\tline     \b\b\b\b\b   20\b\b\b\b\b   40\b\b\b\b\b   45\n"), std::string::npos)
@@ -141,32 +128,21 @@ TEST(LzReader, ProgressEveryTwentyLines) {
 }
 
 TEST(LzReader, NamesKeepCase) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"pic"}, "pic.gif", "pic.img"},
-      {{"PIC.GIF"}, "PIC.GIF", "PIC.img"},
-      {{"a", "b"}, "a.gif", "b.img"},
-      {{"c.gif", "d.IMG"}, "c.gif", "d.IMG"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    WriteBytes(dir.file(c.input), Gif({.width = 4, .data = kFourByOne}));
-    const auto r = RunProgram(Bin("lzreader"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out << r.err;
-    EXPECT_TRUE(vyntest::FileExists(dir.file(c.output))) << c.input;
-  }
+  vyntest::ExpectNameCases(Bin("lzreader"),
+                           {
+                               {{"pic"}, "pic.gif", "pic.img"},
+                               {{"PIC.GIF"}, "PIC.GIF", "PIC.img"},
+                               {{"a", "b"}, "a.gif", "b.img"},
+                               {{"c.gif", "d.IMG"}, "c.gif", "d.IMG"},
+                           },
+                           [](const std::string &path) {
+                             WriteBytes(path, Gif({.width = 4, .data = kFourByOne}));
+                           });
 }
 
 TEST(LzReader, UsageOnWrongArgumentCount) {
   TempDir dir;
-  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("lzreader"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("lzreader"), {{}, {"a", "b", "c"}}, kUsage, dir.path());
 }
 
 TEST(LzReader, RefusedFilesEndWithStatus1) {
@@ -215,7 +191,7 @@ TEST(LzReader, RefusedFilesEndWithStatus1) {
 TEST(LzReader, SmallTableLeavesHighIndicesBlack) {
   TempDir dir;
   // m = 2 codes: clear, 3, 2, end; the table has entries 0 and 1 only.
-  WriteBytes(dir.file("x.gif"), Gif({.width = 2, .data = Pack({{4, 3}, {3, 3}, {2, 3}, {5, 3}})}));
+  WriteBytes(dir.file("x.gif"), Gif({.width = 2, .data = PackCodes({{4, 3}, {3, 3}, {2, 3}, {5, 3}})}));
   const auto r = RunProgram(Bin("lzreader"), {"x"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(vyntest::ReadImg(dir.file("x.img")).pixels, (std::vector<Px>{{0, 0, 0}, {0, 0, 0}}));
@@ -224,7 +200,7 @@ TEST(LzReader, SmallTableLeavesHighIndicesBlack) {
 TEST(LzReader, LinesPastTheHeightAreDropped) {
   TempDir dir;
   // A 2x2 screen whose data holds five lines of 2.
-  WriteBytes(dir.file("x.gif"), Gif({.width = 2, .height = 2, .data = Pack(Literals(Bytes(10, 1), 2))}));
+  WriteBytes(dir.file("x.gif"), Gif({.width = 2, .height = 2, .data = PackCodes(Literals(Bytes(10, 1), 2))}));
   const auto r = RunProgram(Bin("lzreader"), {"x"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Warning.  Image data holds more than 2 lines; the rest is dropped.\n");
@@ -236,7 +212,7 @@ TEST(LzReader, LinesPastTheHeightAreDropped) {
 TEST(LzReader, ShortLastLineAndEarlyEnd) {
   TempDir dir;
   // Three pixels on a 2-wide screen: one full line, then a short one (warned).
-  WriteBytes(dir.file("s.gif"), Gif({.width = 2, .height = 2, .data = Pack(Literals({0, 1, 1}, 2))}));
+  WriteBytes(dir.file("s.gif"), Gif({.width = 2, .height = 2, .data = PackCodes(Literals({0, 1, 1}, 2))}));
   auto r = RunProgram(Bin("lzreader"), {"s"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Warning.  GIF decoder returned line of length 1.\n");
@@ -246,7 +222,7 @@ TEST(LzReader, ShortLastLineAndEarlyEnd) {
 
   // The file stops inside the image data, several sub-blocks in: the full
   // lines decoded before stand.
-  Bytes cut = Gif({.width = 10, .height = 200, .data = Pack(Literals(Bytes(2000, 1), 2))});
+  Bytes cut = Gif({.width = 10, .height = 200, .data = PackCodes(Literals(Bytes(2000, 1), 2))});
   ASSERT_GT(cut.size(), 1000u);
   cut.resize(cut.size() - 600);
   WriteBytes(dir.file("cut.gif"), cut);
@@ -264,7 +240,7 @@ TEST(LzReader, ShortLastLineAndEarlyEnd) {
 TEST(LzReader, CorruptDataEndsWith255) {
   TempDir dir;
   // A bad code (7 where 6 is next) is counted; the picture is still written.
-  WriteBytes(dir.file("bad.gif"), Gif({.width = 3, .data = Pack({{4, 3}, {0, 3}, {7, 3}, {5, 3}})}));
+  WriteBytes(dir.file("bad.gif"), Gif({.width = 3, .data = PackCodes({{4, 3}, {0, 3}, {7, 3}, {5, 3}})}));
   auto r = RunProgram(Bin("lzreader"), {"bad"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "Bad code count, possible GIF file corruption.\n");
@@ -278,7 +254,7 @@ TEST(LzReader, CorruptDataEndsWith255) {
 
   // A prefix chain that loops on itself.
   WriteBytes(dir.file("loop.gif"),
-             Gif({.width = 100, .data = Pack({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})}));
+             Gif({.width = 100, .data = PackCodes({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}})}));
   r = RunProgram(Bin("lzreader"), {"loop"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.err.find("Decoder returned -30.\n"), std::string::npos) << r.err;

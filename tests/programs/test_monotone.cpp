@@ -60,12 +60,7 @@ TEST(Monotone, ConsoleLinesAndProgress) {
 
 TEST(Monotone, WrongArgumentCountsPrintUsage) {
   TempDir dir;
-  for (const std::vector<std::string> &args :
-       {std::vector<std::string>{}, {"a"}, {"a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("monotone"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("monotone"), {{}, {"a"}, {"a", "b", "c"}}, kUsage, dir.path());
 }
 
 TEST(Monotone, MissingInput) {

@@ -104,27 +104,21 @@ TEST(Repacker, ConvertsPixelsAndPalette) {
 }
 
 TEST(Repacker, NameForms) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"Photo"}, "Photo.pcx", "Photo.gif"},
-      {{"photo.pcx"}, "photo.pcx", "photo.gif"},
-      {{"Photo.PCX"}, "Photo.PCX", "Photo.gif"},
-      {{"x.pcx.old"}, "x.pcx.old", "x.gif"},
-      {{"a.pcx", "b"}, "a.pcx", "b.gif"},
-      {{"a", "b.pcx"}, "a.pcx", "b.pcx.gif"},
-      {{"a", "B.GIF"}, "a.pcx", "B.GIF"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    WriteBytes(dir.file(c.input), MakePcx(2, 1, {1, 2}));
-    const auto r = RunProgram(Bin("repacker"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    EXPECT_TRUE(FileExists(dir.file(c.output))) << c.output;
-    EXPECT_NE(r.out.find(std::string(" Output file:  ") + c.output + "\n"), std::string::npos);
-  }
+  vyntest::ExpectNameCases(
+      Bin("repacker"),
+      {
+          {{"Photo"}, "Photo.pcx", "Photo.gif"},
+          {{"photo.pcx"}, "photo.pcx", "photo.gif"},
+          {{"Photo.PCX"}, "Photo.PCX", "Photo.gif"},
+          {{"x.pcx.old"}, "x.pcx.old", "x.gif"},
+          {{"a.pcx", "b"}, "a.pcx", "b.gif"},
+          {{"a", "b.pcx"}, "a.pcx", "b.pcx.gif"},
+          {{"a", "B.GIF"}, "a.pcx", "B.GIF"},
+      },
+      [](const std::string &path) { WriteBytes(path, MakePcx(2, 1, {1, 2})); },
+      [](const vyntest::NameCase &c, const vyntest::RunResult &r) {
+        EXPECT_NE(r.out.find(" Output file:  " + c.output + "\n"), std::string::npos);
+      });
 }
 
 TEST(Repacker, ConsoleLinesAndProgress) {
@@ -146,11 +140,7 @@ TEST(Repacker, ConsoleLinesAndProgress) {
 
 TEST(Repacker, UsageForWrongArgumentCounts) {
   TempDir dir;
-  for (const auto &args : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("repacker"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("repacker"), {{}, {"a", "b", "c"}}, kUsage, dir.path());
 }
 
 TEST(Repacker, UnreadableInputIsAnOpenFailure) {

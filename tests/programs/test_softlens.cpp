@@ -126,12 +126,8 @@ TEST(Softlens, SigmaBeyondTenIsRefused) {
 
 TEST(Softlens, WrongWordCountsPrintUsage) {
   TempDir dir;
-  for (const std::vector<std::string> &args :
-       {std::vector<std::string>{}, {"3", "in"}, {"-k", "3", "a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("softlens"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("softlens"), {{}, {"3", "in"}, {"-k", "3", "a", "b", "c"}}, kUsage,
+                       dir.path());
   EXPECT_FALSE(vyntest::FileExists(dir.file("b.img")));
   EXPECT_FALSE(vyntest::FileExists(dir.file("c.img")));
 }

@@ -91,54 +91,33 @@ TEST(TrueIn, ConsoleLinesAndProgress) {
 }
 
 TEST(TrueIn, NamesFromRootKeepCase) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"Pic.TGA"}, "Pic.TGA", "Pic.img"},
-      {{"pic"}, "pic.tga", "pic.img"},
-      {{"a.tga", "b"}, "a.tga", "b.img"},
-      {{"x.tga.old"}, "x.tga.old", "x.img"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    WriteBytes(dir.file(c.input), TgaBytes(2, 1, 1, 0x20, {1, 2, 3}));
-    const auto r = RunProgram(Bin("truein"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    EXPECT_TRUE(vyntest::FileExists(dir.file(c.output))) << c.input << r.out;
-  }
+  vyntest::ExpectNameCases(Bin("truein"),
+                           {
+                               {{"Pic.TGA"}, "Pic.TGA", "Pic.img"},
+                               {{"pic"}, "pic.tga", "pic.img"},
+                               {{"a.tga", "b"}, "a.tga", "b.img"},
+                               {{"x.tga.old"}, "x.tga.old", "x.img"},
+                           },
+                           [](const std::string &path) {
+                             WriteBytes(path, TgaBytes(2, 1, 1, 0x20, {1, 2, 3}));
+                           });
 }
 
 TEST(TrueOut, NamesFromRootKeepCase) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"Pic.IMG"}, "Pic.IMG", "Pic.tga"},
-      {{"pic"}, "pic.img", "pic.tga"},
-      {{"a.img", "B"}, "a.img", "B.tga"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    vyntest::WriteImg(dir.file(c.input), Sample(1, 1));
-    const auto r = RunProgram(Bin("trueout"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    EXPECT_TRUE(vyntest::FileExists(dir.file(c.output))) << c.input << r.out;
-  }
+  vyntest::ExpectNameCases(Bin("trueout"),
+                           {
+                               {{"Pic.IMG"}, "Pic.IMG", "Pic.tga"},
+                               {{"pic"}, "pic.img", "pic.tga"},
+                               {{"a.img", "B"}, "a.img", "B.tga"},
+                           },
+                           [](const std::string &path) { vyntest::WriteImg(path, Sample(1, 1)); });
 }
 
 TEST(TrueInOut, WrongArgumentCountsPrintUsage) {
   TempDir dir;
-  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
-    const auto in = RunProgram(Bin("truein"), args, dir.path());
-    EXPECT_EQ(in.status, 255);
-    EXPECT_EQ(in.out, Usage("TRUEIN", "tga", "img"));
-    const auto out = RunProgram(Bin("trueout"), args, dir.path());
-    EXPECT_EQ(out.status, 255);
-    EXPECT_EQ(out.out, Usage("TRUEOUT", "img", "tga"));
-  }
+  const std::vector<std::vector<std::string>> wrong = {{}, {"a", "b", "c"}};
+  vyntest::ExpectUsage(Bin("truein"), wrong, Usage("TRUEIN", "tga", "img"), dir.path());
+  vyntest::ExpectUsage(Bin("trueout"), wrong, Usage("TRUEOUT", "img", "tga"), dir.path());
 }
 
 TEST(TrueIn, FailuresEndWith255) {

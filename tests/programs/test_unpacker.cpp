@@ -90,31 +90,18 @@ TEST(Unpacker, ConsoleLinesAndProgress) {
 }
 
 TEST(Unpacker, NamesKeepCase) {
-  const struct {
-    std::vector<std::string> args;
-    const char *input;
-    const char *output;
-  } cases[] = {
-      {{"pic"}, "pic.pcx", "pic.img"},
-      {{"PIC.PCX"}, "PIC.PCX", "PIC.img"},
-      {{"a.pcx", "b"}, "a.pcx", "b.img"},
-  };
-  for (const auto &c : cases) {
-    TempDir dir;
-    WriteBytes(dir.file(c.input), MakePcx(1, 1, {1}));
-    const auto r = RunProgram(Bin("unpacker"), c.args, dir.path());
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    EXPECT_TRUE(vyntest::FileExists(dir.file(c.output))) << c.input;
-  }
+  vyntest::ExpectNameCases(Bin("unpacker"),
+                           {
+                               {{"pic"}, "pic.pcx", "pic.img"},
+                               {{"PIC.PCX"}, "PIC.PCX", "PIC.img"},
+                               {{"a.pcx", "b"}, "a.pcx", "b.img"},
+                           },
+                           [](const std::string &path) { WriteBytes(path, MakePcx(1, 1, {1})); });
 }
 
 TEST(Unpacker, UsageOnWrongArgumentCount) {
   TempDir dir;
-  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
-    const auto r = RunProgram(Bin("unpacker"), args, dir.path());
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kUsage);
-  }
+  vyntest::ExpectUsage(Bin("unpacker"), {{}, {"a", "b", "c"}}, kUsage, dir.path());
 }
 
 TEST(Unpacker, UnreadableFilesAreRefused) {

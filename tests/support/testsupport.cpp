@@ -123,6 +123,42 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   return r;
 }
 
+void ExpectUsage(const std::string &program, const std::vector<std::vector<std::string>> &arg_lists,
+                 const std::string &usage, const std::string &cwd) {
+  for (const auto &args : arg_lists) {
+    const RunResult r = RunProgram(program, args, cwd);
+    EXPECT_EQ(r.status, 255) << program << " with " << args.size() << " words";
+    EXPECT_EQ(r.out, usage) << program << " with " << args.size() << " words";
+  }
+}
+
+void ExpectNameCases(const std::string &program, const std::vector<NameCase> &cases,
+                     const std::function<void(const std::string &path)> &make_input,
+                     const std::function<void(const NameCase &, const RunResult &)> &check) {
+  for (const NameCase &c : cases) {
+    TempDir dir;
+    make_input(dir.file(c.input));
+    const RunResult r = RunProgram(program, c.args, dir.path());
+    EXPECT_EQ(r.status, 0) << program << " " << c.input << r.out << r.err;
+    EXPECT_TRUE(FileExists(dir.file(c.output))) << program << " " << c.input << " -> " << c.output
+                                                << r.out;
+    if (check) check(c, r);
+  }
+}
+
+std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<int, int>> &codes) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t acc = 0;
+  int n = 0;
+  for (const auto &[code, width] : codes) {
+    acc |= static_cast<std::uint32_t>(code) << n;
+    n += width;
+    for (; n >= 8; n -= 8, acc >>= 8) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+  }
+  if (n > 0) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+  return out;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),

@@ -4,6 +4,7 @@
 #define VYN_TESTSUPPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,31 @@ std::string Bin(const std::string &name);
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
               const std::string &cwd, const std::string &stdin_text = "",
               const std::vector<std::string> &extra_env = {});
+
+/// Runs program in cwd once with each argument list and expects exit status
+/// 255 with exactly usage on standard output.
+void ExpectUsage(const std::string &program, const std::vector<std::vector<std::string>> &arg_lists,
+                 const std::string &usage, const std::string &cwd);
+
+/// One case of a program's file-name rule: the words given, the input file
+/// they must find and the output file the run must create.
+struct NameCase {
+  std::vector<std::string> args;
+  std::string input;
+  std::string output;
+};
+
+/// Runs program once per case, each in a fresh directory holding only the
+/// input (make_input writes it at the path given), and expects exit status 0
+/// and the output file to exist.  check, when given, sees every run too.
+void ExpectNameCases(const std::string &program, const std::vector<NameCase> &cases,
+                     const std::function<void(const std::string &path)> &make_input,
+                     const std::function<void(const NameCase &, const RunResult &)> &check = {});
+
+/// Variable-width codes, given as (code, width in bits) pairs, packed least
+/// significant bit first as a GIF image's LZW data stores them (before it is
+/// cut into sub-blocks); a last partial byte is padded with zero bits.
+std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<int, int>> &codes);
 
 /// Whole file as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ReadBytes(const std::string &path);

@@ -12,6 +12,9 @@
 
 #include "gifdecod.h"
 #include "gifencod.h"
+#include "testsupport.h"
+
+using vyntest::PackCodes;
 
 namespace {
 
@@ -53,25 +56,8 @@ Harness DecodeAll(const Bytes &input, int width) {
   return h;
 }
 
-// Codes packed least significant bit first, as (code, width) pairs.
+// Codes as (code, width) pairs, for vyntest::PackCodes.
 using Codes = std::vector<std::pair<int, int>>;
-
-Bytes Pack(const Codes &codes) {
-  Bytes out;
-  std::uint32_t acc = 0;
-  int n = 0;
-  for (const auto &[code, width] : codes) {
-    acc |= static_cast<std::uint32_t>(code) << n;
-    n += width;
-    while (n >= 8) {
-      out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-      acc >>= 8;
-      n -= 8;
-    }
-  }
-  if (n > 0) out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-  return out;
-}
 
 // Image data as a file holds it: code size, sub-blocks of up to block bytes, terminator.
 Bytes Blocks(int min_size, const Bytes &data, std::size_t block = 254) {
@@ -183,7 +169,7 @@ TEST(GifDecode, ReferenceEncoderRoundTrips) {
     const Bytes px = RandomPixels(c.n, c.bits, static_cast<unsigned>(c.n + c.bits), c.runs);
     const int m = c.bits < 2 ? 2 : c.bits;
     Harness h;
-    h.input = Blocks(m, Pack(ReferenceCodes(px, m, c.clear_when_full)));
+    h.input = Blocks(m, PackCodes(ReferenceCodes(px, m, c.clear_when_full)));
     EXPECT_EQ(h.Decode(c.width), 0) << c.n << " pixels of " << c.bits << " bits";
     EXPECT_EQ(h.Flat(), px) << c.n << " pixels of " << c.bits << " bits";
     EXPECT_EQ(h.bad, 0);
@@ -202,13 +188,13 @@ TEST(GifDecode, WidthGrowsWhenEntry511IsAssigned) {
   const Codes codes = ReferenceCodes(px, 8);
   ASSERT_EQ(codes[255].second, 9);
   ASSERT_EQ(codes[256].second, 10);
-  const Harness h = DecodeAll(Blocks(8, Pack(codes)), 300);
+  const Harness h = DecodeAll(Blocks(8, PackCodes(codes)), 300);
   EXPECT_EQ(h.Flat(), px);
 }
 
 TEST(GifDecode, LinesAndShortLastLine) {
   const Bytes px = {1, 2, 3, 0, 1, 2, 3, 0, 1, 2};
-  const Harness h = DecodeAll(Blocks(2, Pack(ReferenceCodes(px, 2))), 4);
+  const Harness h = DecodeAll(Blocks(2, PackCodes(ReferenceCodes(px, 2))), 4);
   ASSERT_EQ(h.lines.size(), 3u);
   EXPECT_EQ(h.lines[0], (Bytes{1, 2, 3, 0}));
   EXPECT_EQ(h.lines[1], (Bytes{1, 2, 3, 0}));
@@ -217,7 +203,7 @@ TEST(GifDecode, LinesAndShortLastLine) {
 
 TEST(GifDecode, CodeSizesAndWidths) {
   // Code size 9: clear 512, end 513, 10 bits each.
-  EXPECT_EQ(DecodeAll(Blocks(9, Pack({{512, 10}, {300, 10}, {513, 10}})), 1).lines,
+  EXPECT_EQ(DecodeAll(Blocks(9, PackCodes({{512, 10}, {300, 10}, {513, 10}})), 1).lines,
             (std::vector<Bytes>{{300 & 0xFF}}));
   for (int size : {0, 1, 10, 255}) {
     Harness h;
@@ -235,7 +221,7 @@ TEST(GifDecode, CodeSizesAndWidths) {
 
 TEST(GifDecode, DataWithoutClearStartsFromZero) {
   // m = 2: codes 1 and 6 (= the first entry: previous string plus its first byte).
-  const Harness h = DecodeAll(Blocks(2, Pack({{1, 3}, {6, 3}, {5, 4}})), 3);
+  const Harness h = DecodeAll(Blocks(2, PackCodes({{1, 3}, {6, 3}, {5, 4}})), 3);
   ASSERT_EQ(h.lines.size(), 1u);
   // Code 1 assigns entry 6 = (prefix 0, suffix 1); code 6 then expands to 0 1.
   EXPECT_EQ(h.lines[0], (Bytes{1, 0, 1}));
@@ -244,12 +230,12 @@ TEST(GifDecode, DataWithoutClearStartsFromZero) {
 TEST(GifDecode, BadCodesAreCountedAndDecoded) {
   // m = 2: clear, 0, then 7 where 6 is the next entry: counted, decoded as 6 (0 0).
   Harness h;
-  h.input = Blocks(2, Pack({{4, 3}, {0, 3}, {7, 3}, {5, 3}}));
+  h.input = Blocks(2, PackCodes({{4, 3}, {0, 3}, {7, 3}, {5, 3}}));
   EXPECT_EQ(h.Decode(3), 0);
   EXPECT_EQ(h.bad, 1);
   EXPECT_EQ(h.Flat(), (Bytes{0, 0, 0}));
   // A first code after a clear that is a table code becomes 0, uncounted.
-  Harness z = DecodeAll(Blocks(2, Pack({{4, 3}, {6, 3}, {5, 3}})), 1);
+  Harness z = DecodeAll(Blocks(2, PackCodes({{4, 3}, {6, 3}, {5, 3}})), 1);
   EXPECT_EQ(z.Flat(), (Bytes{0}));
   EXPECT_EQ(z.bad, 0);
 }
@@ -257,7 +243,7 @@ TEST(GifDecode, BadCodesAreCountedAndDecoded) {
 TEST(GifDecode, CircularChainEndsTheDecode) {
   // The bad code 7 becomes the prefix of entry 7 itself; reading 7 again loops.
   Harness h;
-  h.input = Blocks(2, Pack({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}));
+  h.input = Blocks(2, PackCodes({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}));
   EXPECT_EQ(h.Decode(1000), GIF_DECODE_BAD_CHAIN);
 }
 
@@ -286,7 +272,7 @@ TEST(GifDecode, EarlyEnds) {
 TEST(GifDecode, SinkRefusalStopsTheDecode) {
   const Bytes px = RandomPixels(40, 2, 5);
   Harness h;
-  h.input = Blocks(2, Pack(ReferenceCodes(px, 2)));
+  h.input = Blocks(2, PackCodes(ReferenceCodes(px, 2)));
   h.refuse_at = 2;
   EXPECT_EQ(h.Decode(10), -1);
   EXPECT_EQ(h.lines.size(), 2u);
@@ -295,7 +281,7 @@ TEST(GifDecode, SinkRefusalStopsTheDecode) {
 TEST(GifDecode, LinesPastAShortEndKeepThePreviousBytes) {
   // Width 3: one full line 1 2 3, then 0 alone; positions 1 and 2 keep 2 3.
   Harness h;
-  h.input = Blocks(2, Pack(ReferenceCodes({1, 2, 3, 0}, 2)));
+  h.input = Blocks(2, PackCodes(ReferenceCodes({1, 2, 3, 0}, 2)));
   GIFDecodeIO io{&Harness::get,
                  [](void *ctx, const vyn_Byte *p, int) {
                    static_cast<Harness *>(ctx)->lines.emplace_back(p, p + 3);

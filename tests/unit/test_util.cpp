@@ -45,6 +45,13 @@ TEST(Names, CaseBlindSearch) {
   EXPECT_FALSE(vyn_ContainsNoCase("pc", ".pcx"));
 }
 
+TEST(Names, CutAtFirstCaseBlindMatch) {
+  EXPECT_EQ(vyn_CutAtNoCase("Pic.TGA.bak", ".tga"), "Pic");
+  EXPECT_EQ(vyn_CutAtNoCase("a.img.img", ".img"), "a");
+  EXPECT_EQ(vyn_CutAtNoCase("photo", ".pcx"), "photo");
+  EXPECT_EQ(vyn_CutAtNoCase(".pcx", ".pcx"), "");
+}
+
 TEST(Text, LineEndsAndEndOfFileByte) {
   vyntest::TempDir dir;
   const struct {

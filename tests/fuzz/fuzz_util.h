@@ -1,0 +1,35 @@
+// What the fuzz targets share: the modules under test read files, so each
+// input is first written to a temporary file of the target's own, and their
+// console progress is sent to /dev/null.
+#ifndef VYN_FUZZ_UTIL_H
+#define VYN_FUZZ_UTIL_H
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+/// "/tmp/fuzz_<target>.<pid>": the stem of a target's temporary files, so
+/// that targets running side by side never share one.
+inline std::string fuzz_TempStem(const char *target) {
+  return "/tmp/fuzz_" + std::string(target) + "." + std::to_string(getpid());
+}
+
+/// Sends standard output to /dev/null, once per process.
+inline void fuzz_QuietStdout() {
+  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+  (void)quiet;
+}
+
+/// Writes the input bytes to path.  False when the file cannot be created;
+/// the target then skips the input.
+inline bool fuzz_WriteBytes(const std::string &path, const std::uint8_t *data, std::size_t size) {
+  std::FILE *fp = std::fopen(path.c_str(), "wb");
+  if (fp == nullptr) return false;
+  std::fwrite(data, 1, size, fp);
+  std::fclose(fp);
+  return true;
+}
+
+#endif
