@@ -255,6 +255,17 @@ __attribute__((target("avx2,fma"))) inline __m256 load8f(const float *p) {
   return _mm256_loadu_ps(p);
 }
 
+// in[j] as floats, 32 at a time; returns how many were done.
+__attribute__((target("avx2"))) std::size_t widen_avx2(const vyn_Byte *in, float *out,
+                                                       std::size_t n) {
+  std::size_t j = 0;
+  for (; j + 32 <= n; j += 32)
+    for (std::size_t k = 0; k < 32; k += 8)
+      _mm256_storeu_ps(out + j + k, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                        reinterpret_cast<const __m128i *>(in + j + k)))));
+  return j;
+}
+
 // Double lanes: bytes filtered together, the accumulators of one chunk kept
 // in registers while every tap passes over them; eight chains of four lanes
 // hide the latency of the float32 rounding.  Each lane holds a float32
@@ -263,34 +274,45 @@ __attribute__((target("avx2,fma"))) inline __m256 load8f(const float *p) {
 constexpr std::size_t kDoubleVectors = 8;
 constexpr std::size_t kDoubleChunk = 4 * kDoubleVectors;
 
+// One chunk of the double lanes: out[j .. j + kDoubleChunk - 1].
+template <class T>
+__attribute__((target("avx2"), always_inline)) inline void chunk_double4(
+    const T *const *src, const double *w, int ntaps, __m256d fv, vyn_Byte *out, std::size_t j) {
+  const __m128i low_bytes =
+      _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  __m256d acc[kDoubleVectors];
+  for (std::size_t v = 0; v < kDoubleVectors; ++v) acc[v] = _mm256_setzero_pd();
+  for (int i = 0; i < ntaps; ++i) {
+    const T *s = src[i] + j;
+    const __m256d wv = _mm256_set1_pd(w[i]);
+#pragma GCC unroll 8
+    for (std::size_t v = 0; v < kDoubleVectors; ++v) {
+      const __m256d sum = _mm256_add_pd(acc[v], _mm256_mul_pd(load4d(s + 4 * v), wv));
+      acc[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(sum));
+    }
+  }
+  for (std::size_t v = 0; v < kDoubleVectors; ++v) {
+    const __m128 scaled = _mm256_cvtpd_ps(_mm256_mul_pd(acc[v], fv));
+    const __m128i ints = _mm_cvttps_epi32(scaled);  // truncation toward zero
+    const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, low_bytes));
+    std::memcpy(out + j + 4 * v, &four, sizeof four);
+  }
+}
+
+// The double lanes over out[0 .. count-1]; the last chunk is moved back to
+// end at count (recomputing a few bytes), so only spans shorter than a chunk
+// are left to the caller.  Returns how many bytes were done.
 template <class T>
 __attribute__((target("avx2"))) std::size_t gauss_span_double4(const T *const *src,
                                                                const double *w, int ntaps,
                                                                double f, vyn_Byte *out,
                                                                std::size_t count) {
-  std::size_t j = 0;
+  if (count < kDoubleChunk) return 0;
   const __m256d fv = _mm256_set1_pd(f);
-  const __m128i low_bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  for (; j + kDoubleChunk <= count; j += kDoubleChunk) {
-    __m256d acc[kDoubleVectors];
-    for (std::size_t v = 0; v < kDoubleVectors; ++v) acc[v] = _mm256_setzero_pd();
-    for (int i = 0; i < ntaps; ++i) {
-      const T *s = src[i] + j;
-      const __m256d wv = _mm256_set1_pd(w[i]);
-#pragma GCC unroll 8
-      for (std::size_t v = 0; v < kDoubleVectors; ++v) {
-        const __m256d sum = _mm256_add_pd(acc[v], _mm256_mul_pd(load4d(s + 4 * v), wv));
-        acc[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(sum));
-      }
-    }
-    for (std::size_t v = 0; v < kDoubleVectors; ++v) {
-      const __m128 scaled = _mm256_cvtpd_ps(_mm256_mul_pd(acc[v], fv));
-      const __m128i ints = _mm_cvttps_epi32(scaled);  // truncation toward zero
-      const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, low_bytes));
-      std::memcpy(out + j + 4 * v, &four, sizeof four);
-    }
-  }
-  return j;
+  std::size_t j = 0;
+  for (; j + kDoubleChunk <= count; j += kDoubleChunk) chunk_double4(src, w, ntaps, fv, out, j);
+  if (j < count) chunk_double4(src, w, ntaps, fv, out, count - kDoubleChunk);
+  return count;
 }
 
 // Float lanes: the same taps with a fused multiply-add in float32.  It gives
@@ -304,43 +326,53 @@ __attribute__((target("avx2"))) std::size_t gauss_span_double4(const T *const *s
 constexpr std::size_t kFloatVectors = 8;
 constexpr std::size_t kFloatChunk = 8 * kFloatVectors;
 
+// One chunk of the float lanes: out[j .. j + kFloatChunk - 1].
+template <class T>
+__attribute__((target("avx2,fma"), always_inline)) inline void chunk_float8(
+    const T *const *src, const float *w, int ntaps, __m256 fv, vyn_Byte *out, std::size_t j) {
+  // packus works within 128-bit halves; this puts the four-byte groups back in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  __m256 acc[kFloatVectors];
+  for (std::size_t v = 0; v < kFloatVectors; ++v) acc[v] = _mm256_setzero_ps();
+  for (int i = 0; i < ntaps; ++i) {
+    const T *s = src[i] + j;
+    const __m256 wv = _mm256_set1_ps(w[i]);
+#pragma GCC unroll 8
+    for (std::size_t v = 0; v < kFloatVectors; ++v)
+      acc[v] = _mm256_fmadd_ps(load8f(s + 8 * v), wv, acc[v]);
+  }
+  for (std::size_t v = 0; v < kFloatVectors; v += 4) {
+    // Values lie in 0..255 (see gauss_one), so the saturating packs keep them.
+    const __m256i a = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v], fv));
+    const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 1], fv));
+    const __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 2], fv));
+    const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 3], fv));
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j + 8 * v),
+                        _mm256_permutevar8x32_epi32(bytes, order));
+  }
+}
+
+// The float lanes over out[0 .. count-1], the last chunk moved back as in
+// gauss_span_double4.  Returns how many bytes were done.
 template <class T>
 __attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const T *const *src,
                                                                   const float *w, int ntaps,
                                                                   float f, vyn_Byte *out,
                                                                   std::size_t count) {
-  std::size_t j = 0;
+  if (count < kFloatChunk) return 0;
   const __m256 fv = _mm256_set1_ps(f);
-  // packus works within 128-bit halves; this puts the four-byte groups back in order.
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  for (; j + kFloatChunk <= count; j += kFloatChunk) {
-    __m256 acc[kFloatVectors];
-    for (std::size_t v = 0; v < kFloatVectors; ++v) acc[v] = _mm256_setzero_ps();
-    for (int i = 0; i < ntaps; ++i) {
-      const T *s = src[i] + j;
-      const __m256 wv = _mm256_set1_ps(w[i]);
-#pragma GCC unroll 8
-      for (std::size_t v = 0; v < kFloatVectors; ++v)
-        acc[v] = _mm256_fmadd_ps(load8f(s + 8 * v), wv, acc[v]);
-    }
-    for (std::size_t v = 0; v < kFloatVectors; v += 4) {
-      // Values lie in 0..255 (see gauss_one), so the saturating packs keep them.
-      const __m256i a = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v], fv));
-      const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 1], fv));
-      const __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 2], fv));
-      const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 3], fv));
-      const __m256i bytes =
-          _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j + 8 * v),
-                          _mm256_permutevar8x32_epi32(bytes, order));
-    }
-  }
-  return j;
+  std::size_t j = 0;
+  for (; j + kFloatChunk <= count; j += kFloatChunk) chunk_float8(src, w, ntaps, fv, out, j);
+  if (j < count) chunk_float8(src, w, ntaps, fv, out, count - kFloatChunk);
+  return count;
 }
 #endif
 
 // out[j] = taps over src[i][j] (i = 0..ntaps-1, in order) for j < count, in
-// the lanes in use; the scalar taps finish what the lanes leave.
+// the lanes in use; the scalar taps finish what the lanes leave.  out does
+// not overlap the lines.
 template <class T>
 void gauss_span(const T *const *src, const float *weights, int ntaps, float factor,
                 vyn_Byte *out, std::size_t count) {
@@ -469,8 +501,13 @@ void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int
   gauss_span(rows, weights, ntaps, factor, out, nbytes);
 }
 
+void vyn_filt_GaussColumn(const float *const *rows, const float *weights, int ntaps,
+                          float factor, vyn_Byte *out, std::size_t nbytes) {
+  gauss_span(rows, weights, ntaps, factor, out, nbytes);
+}
+
 void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
-                       const float *weights, int isigma, float factor) {
+                       const float *weights, int isigma, float factor, float *work) {
   const std::size_t s = static_cast<std::size_t>(isigma);
   if (width <= 2 * s) {
     std::copy(in, in + width, out);
@@ -479,11 +516,20 @@ void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, st
   std::copy(in, in + s, out);
   std::copy(in + width - s, in + width, out + width - s);
   // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma.
-  const vyn_Byte *bytes = in[0].b;
+  vyn_filt_WidenBytes(in[0].b, work, 3 * width);
   const int ntaps = 2 * isigma + 1;
-  const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (int i = 0; i < ntaps; ++i) src[i] = bytes + 3 * static_cast<std::size_t>(i);
+  const float *src[2 * VYN_PROC_MAX_SIGMA + 1];
+  for (int i = 0; i < ntaps; ++i) src[i] = work + 3 * static_cast<std::size_t>(i);
   gauss_span(src, weights, ntaps, factor, out[s].b, 3 * (width - 2 * s));
+}
+
+void vyn_filt_WidenBytes(const vyn_Byte *in, float *out, std::size_t n) {
+  std::size_t j = 0;
+#if VYN_FILT_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) j = widen_avx2(in, out, n);
+#endif
+  for (; j < n; ++j) out[j] = in[j];
 }
 
 // ---- file-driving routines -------------------------------------------------
@@ -574,11 +620,12 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
 
   // The ring: slot i holds input row y - isigma + i while row y is filtered.
   std::vector<vyn_IMG_PixelValue> store, outline;
-  std::vector<float> weights;
+  std::vector<float> weights, work;
   try {
     store.resize(static_cast<std::size_t>(ntaps) * alloc);
     outline.resize(alloc);
     weights.resize(static_cast<std::size_t>(ntaps));
+    work.resize(3 * alloc);
   } catch (const std::bad_alloc &) {
     return VYN_FILE_ERROR_MEMORY;
   }
@@ -646,7 +693,8 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
   std::printf(" Beginning row pass ...\n");
   for (int r = 0; r < height; ++r) {
     if (!read_line(tmp, slot[0])) return fail(VYN_FILE_ERROR_READ);
-    vyn_filt_GaussRow(slot[0], outline.data(), width, weights.data(), isigma, factor);
+    vyn_filt_GaussRow(slot[0], outline.data(), width, weights.data(), isigma, factor,
+                      work.data());
     if (!write_line(outfile, outline.data())) return fail(VYN_FILE_ERROR_WRITE);
     if (r % 20 == 0) std::printf(" %d Lines Completed ...\r", r);
   }

@@ -125,9 +125,17 @@ int vyn_filt_GaussSetLanes(int lanes);
 void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int ntaps,
                           float factor, vyn_Byte *out, std::size_t nbytes);
 
+/// The same from lines already widened by vyn_filt_WidenBytes.
+void vyn_filt_GaussColumn(const float *const *rows, const float *weights, int ntaps,
+                          float factor, vyn_Byte *out, std::size_t nbytes);
+
 /// Row pass over one line of width pixels: pixels whose window leaves the
 /// line (x < isigma or x > width-1-isigma) are copied, the others filtered.
+/// work holds 3 * width floats, the line widened once for all its taps.
 void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
-                       const float *weights, int isigma, float factor);
+                       const float *weights, int isigma, float factor, float *work);
+
+/// out[j] = in[j] as a float (exact) for j < n: a line made ready for taps.
+void vyn_filt_WidenBytes(const vyn_Byte *in, float *out, std::size_t n);
 
 #endif

@@ -265,12 +265,13 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
       for (int w : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 25, 31, 44, 45, 77, 130}) {
         const Picture line = random_picture(w, 1, static_cast<unsigned>(w * 31 + sigma + lane));
         std::vector<vyn_IMG_PixelValue> in(w), out(w + 1);
+        std::vector<float> work(3 * w);
         for (int x = 0; x < w; ++x) {
           const Px p = line.at(x, 0);
           in[x] = vyn_IMG_PixelValue{{p.b0, p.b1, p.b2}};
         }
         out[w] = vyn_IMG_PixelValue{{0xEE, 0xEE, 0xEE}};
-        vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f);
+        vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f, work.data());
         const Picture want = ref.rows(line);
         for (int x = 0; x < w; ++x)
           for (int b = 0; b < 3; ++b)
