@@ -9,9 +9,11 @@
 //   Gaussian     every tap adds byte * weight to a float32 accumulator,
 //                computed in double and rounded to float32 after each tap; the
 //                sum is multiplied by the normalisation factor, rounded to
-//                float32 and truncated.  The double lanes below give exactly
-//                these roundings: every intermediate sum is exact in double,
-//                so the only rounding is the one to float32.
+//                float32 and truncated.  Every intermediate sum is exact in
+//                double, so the only rounding is the one to float32; the
+//                float lanes below (a fused multiply-add, rounding once) and
+//                the double lanes therefore give the same bytes as the
+//                scalar taps.
 #include "vyn_filt.h"
 
 #include <algorithm>
@@ -214,8 +216,8 @@ vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line
 // processor has until a test asks for another.
 int lanes_supported() {
 #if VYN_FILT_AVX2
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return VYN_FILT_LANES_FLOAT8;
-  if (__builtin_cpu_supports("avx2")) return VYN_FILT_LANES_DOUBLE4;
+  if (!__builtin_cpu_supports("avx2")) return VYN_FILT_LANES_SCALAR;
+  return __builtin_cpu_supports("fma") ? VYN_FILT_LANES_FLOAT8 : VYN_FILT_LANES_DOUBLE4;
 #endif
   return VYN_FILT_LANES_SCALAR;
 }
