@@ -227,10 +227,9 @@ int &lanes_in_use() {
   return lanes;
 }
 
-// One output byte from the ntaps values src[i][j] (bytes, or bytes widened
-// to float): the rules' arithmetic, one tap at a time in double.
-template <class T>
-inline vyn_Byte gauss_one(const T *const *src, std::size_t j, const double *w, int ntaps,
+// One output byte from the ntaps bytes src[i][j]: the rules' arithmetic, one
+// tap at a time in double.
+inline vyn_Byte gauss_one(const vyn_Byte *const *src, std::size_t j, const double *w, int ntaps,
                           double f) {
   float acc = 0.0f;
   for (int i = 0; i < ntaps; ++i)
@@ -240,32 +239,15 @@ inline vyn_Byte gauss_one(const T *const *src, std::size_t j, const double *w, i
 }
 
 #if VYN_FILT_AVX2
-// Four values of a line as double lanes, eight as float lanes.
+// Four bytes of a line as double lanes, eight as float lanes.
 __attribute__((target("avx2"))) inline __m256d load4d(const vyn_Byte *p) {
   std::int32_t four;
   std::memcpy(&four, p, sizeof four);
   return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
 }
-__attribute__((target("avx2"))) inline __m256d load4d(const float *p) {
-  return _mm256_cvtps_pd(_mm_loadu_ps(p));
-}
 __attribute__((target("avx2,fma"))) inline __m256 load8f(const vyn_Byte *p) {
   return _mm256_cvtepi32_ps(
       _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
-}
-__attribute__((target("avx2,fma"))) inline __m256 load8f(const float *p) {
-  return _mm256_loadu_ps(p);
-}
-
-// in[j] as floats, 32 at a time; returns how many were done.
-__attribute__((target("avx2"))) std::size_t widen_avx2(const vyn_Byte *in, float *out,
-                                                       std::size_t n) {
-  std::size_t j = 0;
-  for (; j + 32 <= n; j += 32)
-    for (std::size_t k = 0; k < 32; k += 8)
-      _mm256_storeu_ps(out + j + k, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(
-                                        reinterpret_cast<const __m128i *>(in + j + k)))));
-  return j;
 }
 
 // Double lanes: bytes filtered together, the accumulators of one chunk kept
@@ -277,15 +259,16 @@ constexpr std::size_t kDoubleVectors = 8;
 constexpr std::size_t kDoubleChunk = 4 * kDoubleVectors;
 
 // One chunk of the double lanes: out[j .. j + kDoubleChunk - 1].
-template <class T>
-__attribute__((target("avx2"), always_inline)) inline void chunk_double4(
-    const T *const *src, const double *w, int ntaps, __m256d fv, vyn_Byte *out, std::size_t j) {
+__attribute__((target("avx2"), always_inline)) inline void chunk_double4(const vyn_Byte *const *src,
+                                                                         const double *w, int ntaps,
+                                                                         __m256d fv, vyn_Byte *out,
+                                                                         std::size_t j) {
   const __m128i low_bytes =
       _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   __m256d acc[kDoubleVectors];
   for (std::size_t v = 0; v < kDoubleVectors; ++v) acc[v] = _mm256_setzero_pd();
   for (int i = 0; i < ntaps; ++i) {
-    const T *s = src[i] + j;
+    const vyn_Byte *s = src[i] + j;
     const __m256d wv = _mm256_set1_pd(w[i]);
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < kDoubleVectors; ++v) {
@@ -304,8 +287,7 @@ __attribute__((target("avx2"), always_inline)) inline void chunk_double4(
 // The double lanes over out[0 .. count-1]; the last chunk is moved back to
 // end at count (recomputing a few bytes), so only spans shorter than a chunk
 // are left to the caller.  Returns how many bytes were done.
-template <class T>
-__attribute__((target("avx2"))) std::size_t gauss_span_double4(const T *const *src,
+__attribute__((target("avx2"))) std::size_t gauss_span_double4(const vyn_Byte *const *src,
                                                                const double *w, int ntaps,
                                                                double f, vyn_Byte *out,
                                                                std::size_t count) {
@@ -317,11 +299,12 @@ __attribute__((target("avx2"))) std::size_t gauss_span_double4(const T *const *s
   return count;
 }
 
-// Float lanes: the same taps with a fused multiply-add in float32.  It gives
-// the double lanes' results bit for bit: the weights lie in [0.5, 1] and the
-// bytes are integers, so every product and every running sum is a multiple
-// of 2^-24 below 2^13, exact in double; the double tap is therefore the exact
-// sum rounded once to float32, which is what the fused operation computes.
+// Float lanes: the same taps with a fused multiply-add in float32.  With
+// weights in [0.5, 1] (the Gaussian's lie in [0.607, 1]) it gives the double
+// lanes' results bit for bit: the bytes are integers, so every product and
+// every running sum of at most 21 taps is a multiple of 2^-24 below 2^13,
+// exact in double; the double tap is therefore the exact sum rounded once to
+// float32, which is what the fused operation computes.
 // Likewise the final product by the factor (24 by 24 bits) is exact in
 // double before its rounding, as it is inside a float32 multiply.  Eight
 // chains of eight lanes cover the latency of the fused operation.
@@ -329,15 +312,15 @@ constexpr std::size_t kFloatVectors = 8;
 constexpr std::size_t kFloatChunk = 8 * kFloatVectors;
 
 // One chunk of the float lanes: out[j .. j + kFloatChunk - 1].
-template <class T>
 __attribute__((target("avx2,fma"), always_inline)) inline void chunk_float8(
-    const T *const *src, const float *w, int ntaps, __m256 fv, vyn_Byte *out, std::size_t j) {
+    const vyn_Byte *const *src, const float *w, int ntaps, __m256 fv, vyn_Byte *out,
+    std::size_t j) {
   // packus works within 128-bit halves; this puts the four-byte groups back in order.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   __m256 acc[kFloatVectors];
   for (std::size_t v = 0; v < kFloatVectors; ++v) acc[v] = _mm256_setzero_ps();
   for (int i = 0; i < ntaps; ++i) {
-    const T *s = src[i] + j;
+    const vyn_Byte *s = src[i] + j;
     const __m256 wv = _mm256_set1_ps(w[i]);
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < kFloatVectors; ++v)
@@ -358,8 +341,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void chunk_float8(
 
 // The float lanes over out[0 .. count-1], the last chunk moved back as in
 // gauss_span_double4.  Returns how many bytes were done.
-template <class T>
-__attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const T *const *src,
+__attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const vyn_Byte *const *src,
                                                                   const float *w, int ntaps,
                                                                   float f, vyn_Byte *out,
                                                                   std::size_t count) {
@@ -375,15 +357,19 @@ __attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const T *const
 // out[j] = taps over src[i][j] (i = 0..ntaps-1, in order) for j < count, in
 // the lanes in use; the scalar taps finish what the lanes leave.  out does
 // not overlap the lines.
-template <class T>
-void gauss_span(const T *const *src, const float *weights, int ntaps, float factor,
+void gauss_span(const vyn_Byte *const *src, const float *weights, int ntaps, float factor,
                 vyn_Byte *out, std::size_t count) {
   double w[2 * VYN_PROC_MAX_SIGMA + 1];
   for (int i = 0; i < ntaps; ++i) w[i] = weights[i];
   const double f = factor;
   std::size_t j = 0;
 #if VYN_FILT_AVX2
-  const int lanes = lanes_in_use();
+  int lanes = lanes_in_use();
+  if (lanes == VYN_FILT_LANES_FLOAT8) {
+    // Other weights would void the float lanes' exactness.
+    for (int i = 0; i < ntaps; ++i)
+      if (!(weights[i] >= 0.5f && weights[i] <= 1.0f)) lanes = VYN_FILT_LANES_DOUBLE4;
+  }
   if (lanes == VYN_FILT_LANES_FLOAT8)
     j = gauss_span_float8(src, weights, ntaps, factor, out, count);
   else if (lanes == VYN_FILT_LANES_DOUBLE4)
@@ -503,13 +489,8 @@ void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int
   gauss_span(rows, weights, ntaps, factor, out, nbytes);
 }
 
-void vyn_filt_GaussColumn(const float *const *rows, const float *weights, int ntaps,
-                          float factor, vyn_Byte *out, std::size_t nbytes) {
-  gauss_span(rows, weights, ntaps, factor, out, nbytes);
-}
-
 void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
-                       const float *weights, int isigma, float factor, float *work) {
+                       const float *weights, int isigma, float factor) {
   const std::size_t s = static_cast<std::size_t>(isigma);
   if (width <= 2 * s) {
     std::copy(in, in + width, out);
@@ -518,20 +499,10 @@ void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, st
   std::copy(in, in + s, out);
   std::copy(in + width - s, in + width, out + width - s);
   // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma.
-  vyn_filt_WidenBytes(in[0].b, work, 3 * width);
   const int ntaps = 2 * isigma + 1;
-  const float *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (int i = 0; i < ntaps; ++i) src[i] = work + 3 * static_cast<std::size_t>(i);
+  const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
+  for (int i = 0; i < ntaps; ++i) src[i] = in[0].b + 3 * static_cast<std::size_t>(i);
   gauss_span(src, weights, ntaps, factor, out[s].b, 3 * (width - 2 * s));
-}
-
-void vyn_filt_WidenBytes(const vyn_Byte *in, float *out, std::size_t n) {
-  std::size_t j = 0;
-#if VYN_FILT_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) j = widen_avx2(in, out, n);
-#endif
-  for (; j < n; ++j) out[j] = in[j];
 }
 
 // ---- file-driving routines -------------------------------------------------
@@ -622,12 +593,11 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
 
   // The ring: slot i holds input row y - isigma + i while row y is filtered.
   std::vector<vyn_IMG_PixelValue> store, outline;
-  std::vector<float> weights, work;
+  std::vector<float> weights;
   try {
     store.resize(static_cast<std::size_t>(ntaps) * alloc);
     outline.resize(alloc);
     weights.resize(static_cast<std::size_t>(ntaps));
-    work.resize(3 * alloc);
   } catch (const std::bad_alloc &) {
     return VYN_FILE_ERROR_MEMORY;
   }
@@ -695,8 +665,7 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
   std::printf(" Beginning row pass ...\n");
   for (int r = 0; r < height; ++r) {
     if (!read_line(tmp, slot[0])) return fail(VYN_FILE_ERROR_READ);
-    vyn_filt_GaussRow(slot[0], outline.data(), width, weights.data(), isigma, factor,
-                      work.data());
+    vyn_filt_GaussRow(slot[0], outline.data(), width, weights.data(), isigma, factor);
     if (!write_line(outfile, outline.data())) return fail(VYN_FILE_ERROR_WRITE);
     if (r % 20 == 0) std::printf(" %d Lines Completed ...\r", r);
   }

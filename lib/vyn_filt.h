@@ -113,7 +113,9 @@ void vyn_filt_GaussWeights(int isigma, float *weights, float *factor);
 /// Lanes the Gaussian taps run in; all give the same bytes.
 constexpr int VYN_FILT_LANES_SCALAR = 0;   ///< one byte at a time, in double
 constexpr int VYN_FILT_LANES_DOUBLE4 = 1;  ///< four double lanes (AVX2)
-constexpr int VYN_FILT_LANES_FLOAT8 = 2;   ///< eight float lanes, fused multiply-add (AVX2, FMA)
+/// Eight float lanes with a fused multiply-add (AVX2, FMA), exact only for
+/// weights in [0.5, 1]: taps with other weights run in the double lanes.
+constexpr int VYN_FILT_LANES_FLOAT8 = 2;
 
 /// Makes the Gaussian taps use the given lanes when the processor has them
 /// (otherwise nothing changes) and returns the lanes used before.  The best
@@ -125,17 +127,9 @@ int vyn_filt_GaussSetLanes(int lanes);
 void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int ntaps,
                           float factor, vyn_Byte *out, std::size_t nbytes);
 
-/// The same from lines already widened by vyn_filt_WidenBytes.
-void vyn_filt_GaussColumn(const float *const *rows, const float *weights, int ntaps,
-                          float factor, vyn_Byte *out, std::size_t nbytes);
-
 /// Row pass over one line of width pixels: pixels whose window leaves the
 /// line (x < isigma or x > width-1-isigma) are copied, the others filtered.
-/// work holds 3 * width floats, the line widened once for all its taps.
 void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
-                       const float *weights, int isigma, float factor, float *work);
-
-/// out[j] = in[j] as a float (exact) for j < n: a line made ready for taps.
-void vyn_filt_WidenBytes(const vyn_Byte *in, float *out, std::size_t n);
+                       const float *weights, int isigma, float factor);
 
 #endif

@@ -265,13 +265,12 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
       for (int w : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 25, 31, 44, 45, 77, 130}) {
         const Picture line = random_picture(w, 1, static_cast<unsigned>(w * 31 + sigma + lane));
         std::vector<vyn_IMG_PixelValue> in(w), out(w + 1);
-        std::vector<float> work(3 * w);
         for (int x = 0; x < w; ++x) {
           const Px p = line.at(x, 0);
           in[x] = vyn_IMG_PixelValue{{p.b0, p.b1, p.b2}};
         }
         out[w] = vyn_IMG_PixelValue{{0xEE, 0xEE, 0xEE}};
-        vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f, work.data());
+        vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f);
         const Picture want = ref.rows(line);
         for (int x = 0; x < w; ++x)
           for (int b = 0; b < 3; ++b)
@@ -280,6 +279,23 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
         EXPECT_EQ(out[w].b[0], 0xEE) << "lanes " << lane << ": wrote past the line";
       }
     }
+  }
+}
+
+TEST(FiltGauss, TinyWeightsKeepTheDoubleRounding) {
+  // 255 + 205 * w1 lies just above a float32 tie, by less than half a double
+  // step: rounded in double first it ties down to 255, rounded once it goes
+  // up, and the factor turns that into 0 against 1.  A fused multiply-add
+  // would give 1 here; every lane setting must give the rules' 0.
+  LanesGuard guard;
+  const float w[2] = {1.0f, std::ldexp(5237765.0f, -47)};
+  const float f = std::nextafter(static_cast<float>(1.0 / 255), 0.0f);
+  std::vector<vyn_Byte> a(100, 255), b(100, 205), out(100, 0xEE);
+  const vyn_Byte *rows[2] = {a.data(), b.data()};
+  for (int lane : available_lanes()) {
+    vyn_filt_GaussSetLanes(lane);
+    vyn_filt_GaussColumn(rows, w, 2, f, out.data(), out.size());
+    EXPECT_EQ(out, std::vector<vyn_Byte>(100, 0)) << "lanes " << lane;
   }
 }
 
