@@ -110,6 +110,18 @@ vyn_IMG_PixelValue vyn_filt_RankPick(const vyn_IMG_PixelValue nine[9], vyn_proc_
 /// normalisation factor into *factor.
 void vyn_filt_GaussWeights(int isigma, float *weights, float *factor);
 
+/// Lanes the Gaussian taps run in; all give the same bytes.
+constexpr int VYN_FILT_LANES_SCALAR = 0;   ///< one byte at a time, in double
+constexpr int VYN_FILT_LANES_DOUBLE4 = 1;  ///< four double lanes (AVX2)
+/// Eight float lanes with a fused multiply-add (AVX2, FMA), exact only for
+/// weights in [0.5, 1]: taps with other weights run in the double lanes.
+constexpr int VYN_FILT_LANES_FLOAT8 = 2;
+
+/// Makes the Gaussian taps use the given lanes when the processor has them
+/// (otherwise nothing changes) and returns the lanes used before.  The best
+/// lanes are used from the start; tests choose others to compare them.
+int vyn_filt_GaussSetLanes(int lanes);
+
 /// Column pass: byte j of out from byte j of the ntaps lines rows[0..ntaps-1],
 /// taps in that order, for j < nbytes.
 void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int ntaps,

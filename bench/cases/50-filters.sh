@@ -20,6 +20,11 @@ for sigma in 1 3 10; do
     -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize noise.ppm | pamflip -transpose | pnmconvol -matrix='$(gauss_row $sigma)' -normalize | pamflip -transpose > out.ppm"
 done
 
+# Sigma 0 is a one-tap copy: what is left is reading the input, the working
+# file's write and re-read and the output's write, against vips's own copy.
+bench "softlens sigma 0 4000x3000" -- "$BIN/softlens 0 noise.img out.img" \
+  -- vips "vips copy noise.ppm out.v"
+
 printf '3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n' > "$WORK/sharpen.vmat"
 bench "kernapp sharpen 4000x3000" -- "$BIN/kernapp $filters/sharpen.flt noise.img out.img" \
   -- vips "vips conv noise.ppm out.v sharpen.vmat --precision integer" \

@@ -207,6 +207,117 @@ TEST(FiltGauss, BothPassesMatchTheRules) {
   EXPECT_EQ(blur(dir, random_picture(6, 5, 1), 0, FALSE).pic, random_picture(6, 5, 1));
 }
 
+// The lanes the processor offers, scalar first.
+std::vector<int> available_lanes() {
+  std::vector<int> lanes;
+  const int before = vyn_filt_GaussSetLanes(VYN_FILT_LANES_SCALAR);
+  for (int l : {VYN_FILT_LANES_SCALAR, VYN_FILT_LANES_DOUBLE4, VYN_FILT_LANES_FLOAT8}) {
+    vyn_filt_GaussSetLanes(l);
+    if (vyn_filt_GaussSetLanes(l) == l) lanes.push_back(l);
+  }
+  vyn_filt_GaussSetLanes(before);
+  return lanes;
+}
+
+// Restores the lanes in use when a test ends.
+class LanesGuard {
+ public:
+  LanesGuard() : before_(vyn_filt_GaussSetLanes(VYN_FILT_LANES_SCALAR)) {
+    vyn_filt_GaussSetLanes(before_);
+  }
+  ~LanesGuard() { vyn_filt_GaussSetLanes(before_); }
+
+ private:
+  int before_;
+};
+
+TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
+  LanesGuard guard;
+  const std::vector<int> lanes = available_lanes();
+  ASSERT_EQ(lanes.front(), VYN_FILT_LANES_SCALAR);
+  std::mt19937 rng(7);
+  for (int lane : lanes) {
+    vyn_filt_GaussSetLanes(lane);
+    for (int sigma = 0; sigma <= 10; ++sigma) {
+      const Reference ref(sigma);
+      const int ntaps = 2 * sigma + 1;
+      // Column kernel: lengths around the lane chunks, random bytes, and
+      // bright lines where the rounding at every tap shows most.
+      for (std::size_t n : {1, 2, 3, 7, 31, 32, 33, 63, 64, 65, 100, 129, 200}) {
+        for (int kind = 0; kind < 2; ++kind) {
+          std::vector<std::vector<std::uint8_t>> rows(ntaps, std::vector<std::uint8_t>(n));
+          for (auto &r : rows)
+            for (auto &b : r) b = kind == 0 ? static_cast<std::uint8_t>(rng()) : 255 - rng() % 3;
+          std::vector<const vyn_Byte *> ptrs;
+          for (const auto &r : rows) ptrs.push_back(r.data());
+          std::vector<vyn_Byte> out(n + 1, 0xEE);
+          vyn_filt_GaussColumn(ptrs.data(), ref.w.data(), ntaps, ref.f, out.data(), n);
+          for (std::size_t j = 0; j < n; ++j) {
+            std::vector<std::uint8_t> vals;
+            for (const auto &r : rows) vals.push_back(r[j]);
+            ASSERT_EQ(out[j], ref.taps(vals))
+                << "lanes " << lane << " sigma " << sigma << " n " << n << " j " << j;
+          }
+          EXPECT_EQ(out[n], 0xEE) << "lanes " << lane << ": wrote past the line";
+        }
+      }
+      // Row kernel: widths 1..3, odd and even widths, lines longer than a chunk.
+      for (int w : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 25, 31, 44, 45, 77, 130}) {
+        const Picture line = random_picture(w, 1, static_cast<unsigned>(w * 31 + sigma + lane));
+        std::vector<vyn_IMG_PixelValue> in(w), out(w + 1);
+        for (int x = 0; x < w; ++x) {
+          const Px p = line.at(x, 0);
+          in[x] = vyn_IMG_PixelValue{{p.b0, p.b1, p.b2}};
+        }
+        out[w] = vyn_IMG_PixelValue{{0xEE, 0xEE, 0xEE}};
+        vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f);
+        const Picture want = ref.rows(line);
+        for (int x = 0; x < w; ++x)
+          for (int b = 0; b < 3; ++b)
+            ASSERT_EQ(out[x].b[b], byte_of(want.at(x, 0), b))
+                << "lanes " << lane << " sigma " << sigma << " width " << w << " x " << x;
+        EXPECT_EQ(out[w].b[0], 0xEE) << "lanes " << lane << ": wrote past the line";
+      }
+    }
+  }
+}
+
+TEST(FiltGauss, TinyWeightsKeepTheDoubleRounding) {
+  // 255 + 205 * w1 lies just above a float32 tie, by less than half a double
+  // step: rounded in double first it ties down to 255, rounded once it goes
+  // up, and the factor turns that into 0 against 1.  A fused multiply-add
+  // would give 1 here; every lane setting must give the rules' 0.
+  LanesGuard guard;
+  const float w[2] = {1.0f, std::ldexp(5237765.0f, -47)};
+  const float f = std::nextafter(static_cast<float>(1.0 / 255), 0.0f);
+  std::vector<vyn_Byte> a(100, 255), b(100, 205), out(100, 0xEE);
+  const vyn_Byte *rows[2] = {a.data(), b.data()};
+  for (int lane : available_lanes()) {
+    vyn_filt_GaussSetLanes(lane);
+    vyn_filt_GaussColumn(rows, w, 2, f, out.data(), out.size());
+    EXPECT_EQ(out, std::vector<vyn_Byte>(100, 0)) << "lanes " << lane;
+  }
+}
+
+TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeTheRules) {
+  LanesGuard guard;
+  TempDir dir;
+  for (int lane : available_lanes()) {
+    vyn_filt_GaussSetLanes(lane);
+    for (int sigma = 0; sigma <= 10; ++sigma) {
+      const Reference ref(sigma);
+      for (const auto &[w, h] : std::vector<std::pair<int, int>>{
+               {1, 9}, {2, 7}, {3, 25}, {25, 3}, {33, 29}, {2 * sigma + 1, 2 * sigma + 2}}) {
+        const Picture in = random_picture(w, h, static_cast<unsigned>(w * 1000 + h * 10 + sigma));
+        const GaussRun run = blur(dir, in, sigma, FALSE);
+        ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
+        EXPECT_EQ(run.pic, ref.rows(ref.columns(in)))
+            << "lanes " << lane << " " << w << "x" << h << " sigma " << sigma;
+      }
+    }
+  }
+}
+
 TEST(FiltGauss, WorkingFileIsDeletedUnlessKept) {
   TempDir dir;
   blur(dir, random_picture(4, 4, 3), 1, FALSE);
