@@ -69,7 +69,22 @@ def need_x():
 
 
 def run(args, cwd, actions, timeout=60, screen="1280x1024", env=None):
-    """Runs args in cwd on a private X server, plays actions, returns a Result."""
+    """Runs args in cwd on a private X server, plays actions, returns a Result.
+
+    When the program could not reach its server at all (a busy machine, or two
+    tests racing for one display number), the run is tried again on another
+    server, up to three times in all."""
+    for attempt in range(3):
+        r = _run_once(args, cwd, actions, timeout, screen, env)
+        unreachable = (r.status == 125 and r.early_status is not None
+                       and "Graphics error" in r.stdout)
+        if not unreachable:
+            break
+        time.sleep(0.5 * (attempt + 1))
+    return r
+
+
+def _run_once(args, cwd, actions, timeout, screen, env):
     args = [str(a) for a in args]
     if os.sep in args[0]:
         args[0] = os.path.abspath(args[0])
