@@ -7,6 +7,11 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VYN_IMG_SSSE3 1
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -108,6 +113,56 @@ vyn_file_Error unexpected_end(const vyn_IMG_File *f) {
   return VYN_FILE_ERROR_READ;
 }
 
+#ifdef VYN_IMG_SSSE3
+// Busy pictures are mostly packets of one.  These two kernels handle four of
+// them at a time while they last and leave everything else to the byte-exact
+// scalar loops; the bytes produced are the same.
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+
+// Writes packets of one while each of four pixels in a row differs from the
+// pixel after it; returns the first pixel not yet written.
+__attribute__((target("ssse3"))) std::size_t write_singles(const vyn_Byte *base, std::size_t x,
+                                                            std::size_t width, vyn_Byte **out) {
+  const __m128i spread = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+  const __m128i counts = _mm_setr_epi8(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+  vyn_Byte *o = *out;
+  while (x + 7 <= width) {  // both loads end inside the line
+    const vyn_Byte *p = base + 3 * x;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 3));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+    if ((m & (m >> 1) & (m >> 2) & 0x249u) != 0) break;  // some pixel k equals pixel k + 1
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_or_si128(_mm_shuffle_epi8(a, spread), counts));
+    o += 16;
+    x += 4;
+  }
+  *out = o;
+  return x;
+}
+
+// Reads packets of one while four in a row have count 1; returns the next
+// pixel to fill and moves *p past the packets read.  Each 16-byte store also
+// clears the two pixels after the four, which later packets of the line fill.
+__attribute__((target("ssse3"))) std::size_t read_singles(const vyn_Byte **p, const vyn_Byte *end,
+                                                           vyn_Byte *base, std::size_t x,
+                                                           std::size_t width) {
+  const __m128i gather = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+  const __m128i count_bytes = _mm_setr_epi8(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i ones = _mm_setr_epi8(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+  const vyn_Byte *q = *p;
+  while (end - q >= 16 && x + 6 <= width) {  // the store ends inside the line
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    const __m128i c = _mm_and_si128(v, count_bytes);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(base + 3 * x), _mm_shuffle_epi8(v, gather));
+    q += 16;
+    x += 4;
+  }
+  *p = q;
+  return x;
+}
+#endif
+
 // Decodes the next stored line into pixelbuf and adds its stored size to *bytes.
 vyn_file_Error decode_line(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf, std::int64_t *bytes) {
   const std::size_t width = f->isizex;
@@ -123,6 +178,12 @@ vyn_file_Error decode_line(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf, std::i
     const vyn_Byte *const end = start + (avail & ~static_cast<std::size_t>(3));
     const vyn_Byte *p = start;
     while (p != end && x < width) {
+#ifdef VYN_IMG_SSSE3
+      if (kHaveSsse3 && p[0] == 1) {
+        x = read_singles(&p, end, reinterpret_cast<vyn_Byte *>(pixelbuf), x, width);
+        if (p == end || x >= width) break;
+      }
+#endif
       std::size_t count = p[0];
       vyn_IMG_PixelValue *out = pixelbuf + x;
       if (count == 1 && x + 1 < width) {
@@ -328,6 +389,12 @@ vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_Pixel
   };
   std::size_t x = 0;
   while (x < width) {
+#ifdef VYN_IMG_SSSE3
+    if (kHaveSsse3) {
+      x = write_singles(base, x, width, &out);
+      if (x >= width) break;
+    }
+#endif
     const std::uint32_t v = word(x);
     // Busy pictures: a pixel unlike its neighbour is a packet of one at once.
     if (x + 2 < width && word(x + 1) != v) {

@@ -458,3 +458,42 @@ TEST(ImgRead, MappedAndBufferedReadsAgree) {
     testing::internal::GetCapturedStdout();
   }
 }
+
+TEST(ImgCodec, BusyAndRunMixesAtEveryWidth) {
+  // Busy stretches (each pixel unlike the next) are coded four at a time;
+  // mixes of singles and short runs at every width up to 40 must still give
+  // the greedy packets and read back whole.
+  TempDir dir;
+  std::uint32_t s = 1;
+  for (int width = 1; width <= 40; ++width) {
+    const Picture pic = vyntest::MakePicture(width, 12, [&](int x, int y) {
+      s = s * 1103515245u + 12345u;
+      const int mode = y % 4;  // 0: all distinct, 1: pairs, 2: random few colours, 3: one run
+      std::uint8_t v = static_cast<std::uint8_t>(x);
+      if (mode == 1) v = static_cast<std::uint8_t>(x / 2);
+      if (mode == 2) v = static_cast<std::uint8_t>((s >> 16) % 3);
+      if (mode == 3) v = 7;
+      return Px{v, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(mode == 0 ? x * 7 : 1)};
+    });
+    const std::string path = dir.file("mix.img");
+    testing::internal::CaptureStdout();
+    vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), "wb");
+    f->isizex = static_cast<std::uint16_t>(width);
+    f->isizey = 12;
+    std::vector<vyn_IMG_PixelValue> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < width; ++x) line[x] = P(pic.at(x, y).b0, pic.at(x, y).b1, pic.at(x, y).b2);
+      vyn_IMG_FileWriteNextLine(f, line.data());
+    }
+    vyn_IMG_FileClose(f);
+    ASSERT_EQ(ReadBytes(path), vyntest::EncodeImg(pic)) << width;
+    f = vyn_IMG_FileOpen(path.c_str(), "rb");
+    for (int y = 0; y < 12; ++y) {
+      ASSERT_EQ(vyn_IMG_FileReadNextLine(f, line.data()), VYN_FILE_ERROR_SUCCESS);
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ((Px{line[x].b[0], line[x].b[1], line[x].b[2]}), pic.at(x, y)) << width << " " << y;
+    }
+    vyn_IMG_FileClose(f);
+    testing::internal::GetCapturedStdout();
+  }
+}
