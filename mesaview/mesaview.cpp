@@ -17,6 +17,7 @@
 
 #include "vyn_3d.h"
 #include "vyn_graf.h"
+#include "vyn_hgt.h"
 #include "vyn_img.h"
 #include "vyn_math.h"
 #include "vyn_platform.h"
@@ -35,15 +36,6 @@ struct Settings {
   bool points = false;
   bool wireframe = false, hidden = false, shaded = false;
   bool surface = false, lines = false;
-};
-
-/// The picture as heights 0..255, row by row: (x, y) at y * width + x.
-struct HeightField {
-  int width = 0, height = 0;
-  std::unique_ptr<std::uint8_t[]> h;
-  std::uint8_t at(int x, int y) const {
-    return h[static_cast<std::size_t>(y) * width + x];
-  }
 };
 
 void prn_usage() {
@@ -174,7 +166,7 @@ struct Cell {
 };
 
 /// Geometry of cell (i, j); a zero-length normal ends the program.
-void make_cell(const HeightField &f, const Settings &s, int i, int j, Cell *c) {
+void make_cell(const vyn_hgt_Field &f, const Settings &s, int i, int j, Cell *c) {
   const double half_w = f.width / 2.0, half_h = f.height / 2.0;
   auto corner = [&](int x, int y, Vector3 *p) {
     Vec(static_cast<float>((x - half_w) * s.gx), static_cast<float>((half_h - y) * s.gy),
@@ -197,7 +189,7 @@ void make_cell(const HeightField &f, const Settings &s, int i, int j, Cell *c) {
 
 /// Every pixel as a point of its own height and colour (the height scale is
 /// not applied here).
-void plot_points(const HeightField &f, const Settings &s) {
+void plot_points(const vyn_hgt_Field &f, const Settings &s) {
   const double half_w = f.width / 2.0, half_h = f.height / 2.0;
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x) {
@@ -209,7 +201,7 @@ void plot_points(const HeightField &f, const Settings &s) {
 
 /// The two triangles of every cell as outlines; with hidden surfaces only
 /// those facing the viewer, filled black under their outline.
-void plot_wireframe(const HeightField &f, const Settings &s) {
+void plot_wireframe(const vyn_hgt_Field &f, const Settings &s) {
   const std::uint8_t plain = static_cast<std::uint8_t>(vyn_ToInt16(DifColor.x) & 0xFF);
   Cell c;
   for (int j = 0; j + 1 < f.height; ++j)
@@ -232,7 +224,7 @@ void plot_wireframe(const HeightField &f, const Settings &s) {
 
 /// The triangles facing the viewer, filled in their shade, outlined in gray
 /// level 200 (colour 50) with lines, else in their own shade.
-void plot_surface(const HeightField &f, const Settings &s) {
+void plot_surface(const vyn_hgt_Field &f, const Settings &s) {
   Cell c;
   for (int j = 0; j + 1 < f.height; ++j)
     for (int i = 0; i + 1 < f.width; ++i) {
@@ -277,20 +269,9 @@ int main(int argc, char *argv[]) {
 
   // The whole picture is needed before drawing: it is held as heights, in a
   // buffer of its own size.  An empty picture takes the memory-failure path.
-  HeightField field;
-  field.width = in->isizex;
-  field.height = in->isizey;
-  const std::size_t cells = static_cast<std::size_t>(field.width) * field.height;
+  vyn_hgt_Field field;
   std::vector<vyn_IMG_PixelValue> line;
-  if (cells != 0) {
-    field.h.reset(new (std::nothrow) std::uint8_t[cells]);
-    try {
-      line.assign(field.width, vyn_IMG_PixelValue{});
-    } catch (const std::bad_alloc &) {
-      field.h.reset();
-    }
-  }
-  if (!field.h) {
+  if (!vyn_hgt_Alloc(in, &field, &line)) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
     vyn_IMG_FileClose(in);
     return 255;
@@ -303,16 +284,11 @@ int main(int argc, char *argv[]) {
   Init_Plotting(s.view_angle, s.view_tilt);
   Init_Lighting(s.light_angle, s.light_tilt);
 
-  for (int y = 0; y < field.height; ++y) {
-    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS) {
-      std::printf(" Failure reading file.\n");
-      vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
-      vyn_IMG_FileClose(in);
-      return 255;
-    }
-    for (int x = 0; x < field.width; ++x)
-      field.h[static_cast<std::size_t>(y) * field.width + x] =
-          static_cast<std::uint8_t>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
+  if (vyn_hgt_Read(in, &field, line.data()) != VYN_FILE_ERROR_SUCCESS) {
+    std::printf(" Failure reading file.\n");
+    vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
+    vyn_IMG_FileClose(in);
+    return 255;
   }
 
   if (s.points) plot_points(field, s);

@@ -18,6 +18,7 @@
 
 #include "vyn_3d.h"
 #include "vyn_graf.h"
+#include "vyn_hgt.h"
 #include "vyn_img.h"
 #include "vyn_math.h"
 #include "vyn_platform.h"
@@ -31,15 +32,6 @@ namespace {
 struct Settings {
   float hs = 1.3f;  ///< height scale
   std::int16_t light_angle = 150, light_tilt = 90;
-};
-
-/// The picture as heights 0..255, row by row: (x, y) at y * width + x.
-struct HeightField {
-  int width = 0, height = 0;
-  std::unique_ptr<std::uint8_t[]> h;
-  std::uint8_t at(int x, int y) const {
-    return h[static_cast<std::size_t>(y) * width + x];
-  }
 };
 
 void prn_usage() {
@@ -117,7 +109,7 @@ inline double intensity_sum() {
 /// components of its two lit normals, over 4, truncated.  The normals are
 /// those of (d1, -d3, -1) and (-d5, d4, -1), the height steps to the right,
 /// below, left and above.  A mean below 0 (negative specular terms) counts as 0.
-int shade_pixel(const HeightField &f, float hs, int k, int j) {
+int shade_pixel(const vyn_hgt_Field &f, float hs, int k, int j) {
   const float fk = static_cast<float>(k), fj = static_cast<float>(j);
   auto height = [&](int x, int y) {
     return static_cast<float>(f.at(x, y) * static_cast<double>(hs));
@@ -146,7 +138,7 @@ int shade_pixel(const HeightField &f, float hs, int k, int j) {
 }
 
 /// Shades row j into line (every pixel gray 4q) and onto the screen (colour q).
-void shade_row(const HeightField &f, float hs, int j, vyn_IMG_PixelValue *line) {
+void shade_row(const vyn_hgt_Field &f, float hs, int j, vyn_IMG_PixelValue *line) {
   const int w = f.width, h = f.height;
   for (int k = 0; k < w; ++k) {
     int q = 0;
@@ -197,20 +189,9 @@ int main(int argc, char *argv[]) {
   // Every row needs the rows above and below it: the whole picture is held
   // as heights, in a buffer of its own size.  An empty picture takes the
   // memory-failure path.
-  HeightField field;
-  field.width = in->isizex;
-  field.height = in->isizey;
-  const std::size_t cells = static_cast<std::size_t>(field.width) * field.height;
+  vyn_hgt_Field field;
   std::vector<vyn_IMG_PixelValue> line;
-  if (cells != 0) {
-    field.h.reset(new (std::nothrow) std::uint8_t[cells]);
-    try {
-      line.assign(field.width, vyn_IMG_PixelValue{});
-    } catch (const std::bad_alloc &) {
-      field.h.reset();
-    }
-  }
-  if (!field.h) {
+  if (!vyn_hgt_Alloc(in, &field, &line)) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
     vyn_IMG_FileClose(in);
     return 255;
@@ -223,16 +204,11 @@ int main(int argc, char *argv[]) {
   Init_Plotting(0, 90);
   Init_Lighting(s.light_angle, s.light_tilt);
 
-  for (int y = 0; y < field.height; ++y) {
-    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS) {
-      std::printf(" Failure reading file.\n");
-      vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
-      vyn_IMG_FileClose(in);
-      return 255;
-    }
-    for (int x = 0; x < field.width; ++x)
-      field.h[static_cast<std::size_t>(y) * field.width + x] =
-          static_cast<std::uint8_t>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
+  if (vyn_hgt_Read(in, &field, line.data()) != VYN_FILE_ERROR_SUCCESS) {
+    std::printf(" Failure reading file.\n");
+    vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
+    vyn_IMG_FileClose(in);
+    return 255;
   }
 
   for (int j = 0; j < field.height; ++j) {
