@@ -89,16 +89,16 @@ def _run_once(args, cwd, actions, timeout, screen, env):
     if os.sep in args[0]:
         args[0] = os.path.abspath(args[0])
     with tempfile.TemporaryDirectory(prefix="vynwindow.") as tmp:
-        spec = os.path.join(tmp, "spec.json")
+        plan = os.path.join(tmp, "plan.json")
         out = os.path.join(tmp, "result.json")
-        with open(spec, "w") as f:
+        with open(plan, "w") as f:
             json.dump({"args": args, "cwd": str(cwd), "actions": actions,
                        "timeout": timeout, "env": env or {}, "result": out}, f)
         # Starting the search for a free display at a random number keeps
         # tests that run at the same time from racing for the same one.
         first = 100 + random.randrange(800)
         cmd = ["xvfb-run", "-a", "-n", str(first), "-s", f"-screen 0 {screen}x24 -nolisten tcp",
-               "/usr/bin/python3", os.path.abspath(__file__), "--inner", spec]
+               "/usr/bin/python3", os.path.abspath(__file__), "--inner", plan]
         p = subprocess.run(cmd, capture_output=True, timeout=timeout + 60)
         if not os.path.exists(out):
             raise AssertionError(f"xvfb-run failed ({p.returncode}): {p.stderr[-2000:]!r}")
@@ -178,7 +178,7 @@ def _close_window(wid):
 
 def _inner(spec_path):
     with open(spec_path) as f:
-        spec = json.load(f)
+        plan = json.load(f)
     tmp = os.path.dirname(spec_path)
     outp, errp = os.path.join(tmp, "stdout"), os.path.join(tmp, "stderr")
     env = dict(os.environ)
@@ -186,12 +186,12 @@ def _inner(spec_path):
     # allocations to the end; a sanitizer build would report them as our
     # leaks.  The headless tests check the layer's own memory.
     env["ASAN_OPTIONS"] = ":".join(x for x in (env.get("ASAN_OPTIONS", ""), "detect_leaks=0") if x)
-    env.update(spec["env"])
-    deadline = time.monotonic() + spec["timeout"]
+    env.update(plan["env"])
+    deadline = time.monotonic() + plan["timeout"]
     log = []
     result = {"status": None, "window": None}
     with open(outp, "wb") as fo, open(errp, "wb") as fe, open(os.devnull, "rb") as fi:
-        p = subprocess.Popen(spec["args"], cwd=spec["cwd"], stdin=fi, stdout=fo, stderr=fe, env=env)
+        p = subprocess.Popen(plan["args"], cwd=plan["cwd"], stdin=fi, stdout=fo, stderr=fe, env=env)
         wid = None
         while time.monotonic() < deadline and p.poll() is None:
             wid = _find_window(p.pid)
@@ -207,7 +207,7 @@ def _inner(spec_path):
             result["status"] = 125
         else:
             result["window"] = _geometry(wid)
-            for act in spec["actions"]:
+            for act in plan["actions"]:
                 kind = act[0]
                 log.append(kind)
                 if p.poll() is not None:
@@ -256,7 +256,7 @@ def _inner(spec_path):
     with open(errp, "rb") as f:
         result["stderr"] = f.read().decode("latin-1")
     result["log"] = log
-    with open(spec["result"], "w") as f:
+    with open(plan["result"], "w") as f:
         json.dump(result, f)
 
 
