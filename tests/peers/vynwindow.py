@@ -176,10 +176,10 @@ def _close_window(wid):
     return True
 
 
-def _inner(spec_path):
-    with open(spec_path) as f:
+def _inner(plan_path):
+    with open(plan_path) as f:
         plan = json.load(f)
-    tmp = os.path.dirname(spec_path)
+    tmp = os.path.dirname(plan_path)
     outp, errp = os.path.join(tmp, "stdout"), os.path.join(tmp, "stderr")
     env = dict(os.environ)
     # The display libraries (the bus connection, GL drivers) keep a few
