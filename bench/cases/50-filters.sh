@@ -3,7 +3,7 @@
 # pnmconvol; KERNAPP's 3x3 kernel against vips conv, pnmconvol and
 # ImageMagick's correlation; the rank filter (median of 3x3) against vips
 # rank and ImageMagick's median statistic.
-filters="$top/kernapp/filters"
+filters="$top/programs/kernapp/filters"
 
 # One row of Gaussian weights exp(-k^2 / (2 s^2)), k = -s..s, for pnmconvol.
 # Its one-column kernels fail here, so the separable blur is a row pass, a

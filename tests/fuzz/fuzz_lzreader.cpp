@@ -1,13 +1,13 @@
 // Fuzz target for LZREADER's whole GIF path: signature, screen descriptor,
 // colour table, image descriptor and the LZW decoder, writing a real IMG
-// file.  The conversion module is compiled in here as in the program.
+// file.  It calls the same conversion routine as the program.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "../../lzreader/lzr_gif.cpp"
+#include "gifread.h"
 #include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
