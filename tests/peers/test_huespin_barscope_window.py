@@ -1,0 +1,92 @@
+"""HUESPIN and BARSCOPE in a real window on a private X server (Xvfb).
+
+HUESPIN shows a PCX picture that Pillow wrote; the window is the headless
+variant's snapshot pixel for pixel, before and after arrow and letter keys
+rotate the ramp, and Escape ends it with status 0.  BARSCOPE charts two
+histogram files; the window is the headless snapshot, and space ends it with
+status 0."""
+import os
+import subprocess
+import sys
+
+import vynpeer
+import vynwindow
+
+vynpeer.need_pil()
+vynwindow.need_x()
+from PIL import Image  # noqa: E402
+
+# One window pixel per screen pixel: the 640x480 screen is not enlarged.
+SCREEN = "1000x800"
+
+
+def check(cond, msg):
+    if not cond:
+        raise AssertionError(msg)
+
+
+def headless(prog, args, tmp, snaps, script):
+    env = dict(os.environ, VYN_HEADLESS_SCRIPT=script, VYN_HEADLESS_SNAPSHOTS=snaps,
+               ASAN_OPTIONS="detect_leaks=0")
+    p = subprocess.run([os.path.abspath(vynpeer.prog(prog + "-headless"))] + args,
+                       capture_output=True, env=env, cwd=tmp)
+    check(p.returncode == 0, f"headless {prog} failed: {p}")
+
+
+def same(shot, snap, what):
+    seen = Image.open(shot).convert("RGB")
+    want = Image.open(snap).convert("RGB")
+    check(seen.size == want.size, f"{what}: screenshot size {seen.size}, snapshot {want.size}")
+    diff = sum(1 for a, b in zip(seen.getdata(), want.getdata()) if a != b)
+    check(diff == 0, f"{what}: the window differs from the headless snapshot in {diff} pixels")
+
+
+def huespin(tmp):
+    pic = Image.new("P", (300, 200))
+    pic.putdata([(x + 2 * y) % 256 for y in range(200) for x in range(300)])
+    pic.putpalette([v for i in range(256) for v in (i, 255 - i, 128)])
+    pic.save(os.path.join(tmp, "spin.pcx"))
+    start, turned = os.path.join(tmp, "spin0.png"), os.path.join(tmp, "spin1.png")
+    r = vynwindow.run([os.path.abspath(vynpeer.prog("huespin")), "spin"], tmp,
+                      [("settle", 20, start), ("keys", "Right Right K 6"), ("settle", 20, turned),
+                       ("keys", "Escape")], screen=SCREEN)
+    check(r.status == 0, f"huespin status {r.status}: {r.stdout!r} {r.stderr!r}")
+    check(r.window == (640, 480), f"huespin window {r.window}")
+    snaps = os.path.join(tmp, "spin-snaps")
+    headless("huespin", ["spin"], tmp, snaps,
+             "wait 1 snap start right right char K char 6 wait 1 snap turned esc")
+    same(start, os.path.join(snaps, "001-start.png"), "huespin at the start")
+    same(turned, os.path.join(snaps, "002-turned.png"), "huespin after four keys")
+
+
+def barscope(tmp):
+    for name, shape in (("hist_old.txt", lambda i: (i * 37) % 200),
+                        ("hist_new.txt", lambda i: 1000 - abs(i - 128) * 7)):
+        with open(os.path.join(tmp, name), "w") as f:
+            f.write(" Gray   Count\n------ -------\n")
+            for i in range(256):
+                f.write("  %3d  %d\n" % (i, max(0, shape(i))))
+    shot = os.path.join(tmp, "bars.png")
+    r = vynwindow.run([os.path.abspath(vynpeer.prog("barscope")), "2"], tmp,
+                      [("settle", 20, shot), ("keys", "space")], screen=SCREEN)
+    check(r.status == 0, f"barscope status {r.status}: {r.stdout!r} {r.stderr!r}")
+    check(r.window == (640, 480), f"barscope window {r.window}")
+    check(r.stdout == "\nEntering Graphics Mode: 2", f"barscope printed {r.stdout!r}")
+    snaps = os.path.join(tmp, "bar-snaps")
+    headless("barscope", ["2"], tmp, snaps, "")
+    same(shot, os.path.join(snaps, "001-key.png"), "barscope")
+
+
+def main():
+    with vynpeer.workdir() as tmp:
+        huespin(tmp)
+        barscope(tmp)
+    print("ok")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print(f"FAIL: {e}")
+        sys.exit(1)
