@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-// The reader lives beside BARSCOPE's main module; it is compiled in here.
-#include "../../programs/barscope/barhist.cpp"
+#include "barhist.h"
 #include "fuzz_util.h"
 #include "vyn_util.h"
 
