@@ -91,9 +91,11 @@ vyn_proc_ContourVector *vyn_proc_BuildContour(std::int16_t *istartx, std::int16_
 
   // A trace is fixed by its point and last direction, so one that comes to
   // a state twice circles for ever.  From a start in the band every point
-  // is in the band and a closing trace has fewer than 8 x width x height
-  // steps; from a start outside it, a trace can come back only through
-  // pixels without a neighbour in the band, and is no longer.
+  // is in the band, and a closing trace has fewer than 8 x width x height
+  // steps.  From a start outside the band a trace can come back to it only
+  // through pixels with no neighbour in the band; such traces reach the
+  // bound (a lone pixel takes 8 steps) but, on every small picture tried,
+  // never pass it.
   const std::size_t max_steps = 8u * static_cast<std::size_t>(giimage_max_x) *
                                 static_cast<std::size_t>(giimage_max_y);
   gcontour.clear();

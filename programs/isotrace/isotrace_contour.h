@@ -77,7 +77,7 @@ vyn_proc_ContourDir vyn_proc_GetNeighbor(std::int16_t x, std::int16_t y, vyn_pro
 /// after " Point has no neighbors of the same contour\n" (standard output),
 /// " Contour does not return to the starting point\n" (standard error, when
 /// 8 x width x height steps never land on the start: no closing trace is
-/// that long) or the "calloc - new vector" memory error line (standard
+/// longer) or the "calloc - new vector" memory error line (standard
 /// error).  The chain's steps belong to the tracer and stay valid until the
 /// next call.
 vyn_proc_ContourVector *vyn_proc_BuildContour(std::int16_t *istartx, std::int16_t *istarty);
