@@ -1,9 +1,12 @@
 // Shared helpers: saturating parsers, checked conversion, same-file test, text reading.
 #include "vyn_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -127,4 +130,13 @@ bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   }
   if (pending_cr) text->push_back('\r');
   return !std::ferror(fp);
+}
+
+void vyn_OpenStdDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open returns the lowest free descriptor, which is this one.
+    const int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (got != fd && got >= 0) close(got);
+  }
 }
