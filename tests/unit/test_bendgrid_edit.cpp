@@ -10,48 +10,19 @@
 #include <vector>
 
 #include "bendgrid_edit.h"
+#include "mesh_reference.h"
 #include "vyn_graf.h"
 #include "vyn_headless.h"
 #include "vyn_maus.h"
 #include "vyn_plat_internal.h"
 #include "vyn_platform.h"
-#include "vyn_spln.h"
 
 namespace {
 
 typedef std::vector<std::uint8_t> Bytes;
+using vyntest::Meshed;
 
 std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 13) % 251); }
-
-/// base with every mesh curve of g inverted pixel by pixel (the plain way:
-/// each curve sampled on every row or column, positions truncated), so that
-/// crossings are inverted twice; curves whose spline fails are left out.
-Bytes Meshed(const Bytes &base, const ControlGrid &g) {
-  Bytes out = base;
-  auto flip = [&](double fx, double fy) {
-    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
-    if (x >= 0 && x < 320 && y >= 0 && y < 200) out[y * 320 + x] ^= 255;
-  };
-  std::vector<double> pos(320), v(320), knots(8), values(8);
-  for (int i = 0; i < 320; ++i) pos[i] = i;
-  for (int i = 0; i < g.nx; ++i) {
-    for (int j = 0; j < g.ny; ++j) {
-      knots[j] = g.dst[i][j].y;
-      values[j] = g.dst[i][j].x;
-    }
-    if (spline(g.ny, knots.data(), values.data(), 200, pos.data(), v.data()) == 0)
-      for (int y = 0; y < 200; ++y) flip(v[y], y);
-  }
-  for (int j = 0; j < g.ny; ++j) {
-    for (int i = 0; i < g.nx; ++i) {
-      knots[i] = g.dst[i][j].x;
-      values[i] = g.dst[i][j].y;
-    }
-    if (spline(g.nx, knots.data(), values.data(), 320, pos.data(), v.data()) == 0)
-      for (int x = 0; x < 320; ++x) flip(x, v[x]);
-  }
-  return out;
-}
 
 class Editor : public ::testing::Test {
  protected:
