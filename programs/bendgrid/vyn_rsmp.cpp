@@ -35,10 +35,14 @@ inline double inverse_at(const double *F, std::size_t k, double p, double offset
 }
 
 // The output byte of a finished pixel: its weighted sum over its span, or,
-// for a span that cannot be divided by, the value interpolated last.
+// for a span that cannot be divided by, the value interpolated last;
+// truncated after the bias and clamped to 0..255 (NaN gives 0).  The value
+// is clamped before it is converted, so the conversion is always in range.
 inline std::uint8_t pixel_byte(double sum, double span, double value) {
-  const double mean = span != 0.0 && std::isfinite(span) ? sum / span : value;
-  return static_cast<std::uint8_t>(vyn_DoubleToIntSat(mean + kRoundingBias, 0, 255));
+  double mean = (span != 0.0 && std::isfinite(span) ? sum / span : value) + kRoundingBias;
+  mean = mean > 0.0 ? mean : 0.0;
+  mean = mean < 255.0 ? mean : 255.0;
+  return static_cast<std::uint8_t>(mean);
 }
 
 }  // namespace
