@@ -22,7 +22,8 @@ int main(int argc, char *argv[]) {
   }
   const int count = argc == 3 ? std::atoi(argv[2]) : 1;
   vyn_PCX_File *in = vyn_PCX_FileOpen(argv[1], "rb");
-  if (in == nullptr || in->isizex > VYN_WARP_MAX_WIDTH || in->isizey > VYN_WARP_MAX_HEIGHT) return 1;
+  if (in == nullptr || in->isizex > VYN_WARP_MAX_WIDTH || in->isizey > VYN_WARP_MAX_HEIGHT)
+    return 1;
   auto src = std::make_unique<WarpImage>(), mid = std::make_unique<WarpImage>(),
        out = std::make_unique<WarpImage>();
   for (WarpImage *im : {src.get(), mid.get(), out.get()}) {

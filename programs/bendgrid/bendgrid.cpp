@@ -34,7 +34,8 @@ namespace {
 /// closed, so that no file the program opens can take their place.
 void open_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
 }
 
 /// Draws the picture's rows at the top left of the screen.  False, after

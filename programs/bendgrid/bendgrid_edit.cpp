@@ -20,15 +20,6 @@ constexpr int kMaxLine = kW > kH ? kW : kH;
 /// The last position applied to a dragged point, kept across editing passes.
 std::int16_t last_x = 0, last_y = 0;
 
-/// Sample positions 0, 1, 2, ... of a curve.
-struct Positions {
-  double at[kMaxLine];
-  Positions() {
-    for (int i = 0; i < kMaxLine; ++i) at[i] = i;
-  }
-};
-const Positions kPositions;
-
 /// The mesh curves on the screen.  Each drawn curve remembers its pixels, so
 /// erasing it inverts exactly what drawing it inverted; a curve whose spline
 /// failed is not drawn and erases nothing.
@@ -64,8 +55,9 @@ void draw_column(Mesh *m, int i) {
     m->knots[j] = g.dst[i][j].y;
     m->values[j] = g.dst[i][j].x;
   }
-  m->column_drawn[i] = spline(static_cast<std::int16_t>(g.ny), m->knots, m->values,
-                              static_cast<std::int16_t>(m->height), kPositions.at, m->curve) == 0;
+  m->column_drawn[i] =
+      spline(static_cast<std::int16_t>(g.ny), m->knots, m->values,
+             static_cast<std::int16_t>(m->height), vyn_warp_Positions(), m->curve) == 0;
   if (!m->column_drawn[i]) return;
   for (int y = 0; y < m->height; ++y) m->column_x[i][y] = screen_coordinate(m->curve[y]);
   toggle_column(m, i);
@@ -77,8 +69,9 @@ void draw_row(Mesh *m, int j) {
     m->knots[i] = g.dst[i][j].x;
     m->values[i] = g.dst[i][j].y;
   }
-  m->row_drawn[j] = spline(static_cast<std::int16_t>(g.nx), m->knots, m->values,
-                           static_cast<std::int16_t>(m->width), kPositions.at, m->curve) == 0;
+  m->row_drawn[j] =
+      spline(static_cast<std::int16_t>(g.nx), m->knots, m->values,
+             static_cast<std::int16_t>(m->width), vyn_warp_Positions(), m->curve) == 0;
   if (!m->row_drawn[j]) return;
   for (int x = 0; x < m->width; ++x) m->row_y[j][x] = screen_coordinate(m->curve[x]);
   toggle_row(m, j);
@@ -105,7 +98,8 @@ bool nearest_point(const ControlGrid &g, std::int16_t px, std::int16_t py, int *
     for (int j = 1; j + 1 < g.ny; ++j) {
       const std::int16_t dx = static_cast<std::int16_t>(g.dst[i][j].x - px);
       const std::int16_t dy = static_cast<std::int16_t>(g.dst[i][j].y - py);
-      const std::uint32_t sq = static_cast<std::uint32_t>(dx * dx) + static_cast<std::uint32_t>(dy * dy);
+      const std::uint32_t sq =
+          static_cast<std::uint32_t>(dx * dx) + static_cast<std::uint32_t>(dy * dy);
       const std::uint32_t dist = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(sq)));
       if (dist < best) {
         best = dist;

@@ -13,15 +13,6 @@ namespace {
 constexpr int kMaxLine = VYN_WARP_MAX_WIDTH > VYN_WARP_MAX_HEIGHT ? VYN_WARP_MAX_WIDTH
                                                                    : VYN_WARP_MAX_HEIGHT;
 
-/// Sample positions 0, 1, 2, ... of a line.
-struct Positions {
-  double at[kMaxLine];
-  Positions() {
-    for (int i = 0; i < kMaxLine; ++i) at[i] = i;
-  }
-};
-const Positions kPositions;
-
 bool fits(const ControlGrid *grid, const WarpImage *src) {
   return src->width <= VYN_WARP_MAX_WIDTH && src->height <= VYN_WARP_MAX_HEIGHT &&
          grid->nx <= VYN_WARP_MAX_NX && grid->ny <= VYN_WARP_MAX_NY;
@@ -56,13 +47,23 @@ void mesh_curve(int count, int m, Knot knot, double *curve, PassWork *w) {
     w->values[k] = p.y;
   }
   spline(static_cast<std::int16_t>(count), w->knots, w->values, static_cast<std::int16_t>(m),
-         kPositions.at, curve);
+         vyn_warp_Positions(), curve);
 }
 
 /// A point with its coordinates swapped, for curves that run along y.
 ControlPoint swapped(const ControlPoint &p) { return ControlPoint{p.y, p.x}; }
 
 }  // namespace
+
+const double *vyn_warp_Positions() {
+  static const struct Positions {
+    double at[kMaxLine];
+    Positions() {
+      for (int i = 0; i < kMaxLine; ++i) at[i] = i;
+    }
+  } positions;
+  return positions.at;
+}
 
 bool xwarp(const ControlGrid *grid, const WarpImage *src, WarpImage *dst) {
   if (!fits(grid, src)) return false;
@@ -92,7 +93,7 @@ bool xwarp(const ControlGrid *grid, const WarpImage *src, WarpImage *dst) {
       w.values[i] = t->Xd[i][y];
     }
     spline(static_cast<std::int16_t>(nx), w.knots, w.values, static_cast<std::int16_t>(width),
-           kPositions.at, w.F);
+           vyn_warp_Positions(), w.F);
     for (int x = 0; x < width; ++x) w.in[x] = src->at(x, y);
     resample(w.F, w.in, w.out, width, w.inv);
     for (int x = 0; x < width; ++x) dst->at(x, y) = w.out[x];
@@ -123,7 +124,7 @@ bool ywarp(const ControlGrid *grid, const WarpImage *src, WarpImage *dst) {
   }
   for (int x = 0; x < width; ++x) {
     spline(static_cast<std::int16_t>(ny), t->Ys[x], t->Yd[x], static_cast<std::int16_t>(height),
-           kPositions.at, w.F);
+           vyn_warp_Positions(), w.F);
     const std::uint8_t *column = &src->pixel[x * VYN_WARP_MAX_HEIGHT];
     resample(w.F, column, w.out, height, w.inv);
     for (int y = 0; y < height; ++y) dst->at(x, y) = w.out[y];

@@ -59,6 +59,10 @@ struct ControlGrid {
   ControlPoint dst[VYN_WARP_MAX_NX][VYN_WARP_MAX_NY];  ///< the edited mesh
 };
 
+/// The sample positions 0, 1, 2, ..., 319 as doubles: the points at which
+/// curves are sampled on every pixel of a line.
+const double *vyn_warp_Positions();
+
 /// Moves each row of src horizontally into the same row of dst (width and
 /// height from src; dst's own width and height are left as they are).  False,
 /// with dst untouched, when the picture or mesh exceeds the limits above or

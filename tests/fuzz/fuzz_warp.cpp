@@ -71,7 +71,8 @@ void splines(Reader &in) {
     x[k] = in.near(static_cast<double>(k) * 3, k > 0 ? x[k - 1] : 0);
     y[k] = in.near(0, k > 0 ? y[k - 1] : 0);
   }
-  for (std::size_t k = 0; k < m; ++k) xi[k] = in.near(static_cast<double>(k), k > 0 ? xi[k - 1] : 0);
+  for (std::size_t k = 0; k < m; ++k)
+    xi[k] = in.near(static_cast<double>(k), k > 0 ? xi[k - 1] : 0);
   // The range test, as the spline makes it: such inputs end the program.
   if (n > 0 && m > 0 && (xi[0] < x[0] || xi[m - 1] > x[n - 1])) return;
   spline(static_cast<std::int16_t>(n), x.data(), y.data(), static_cast<std::int16_t>(m), xi.data(),
@@ -89,7 +90,8 @@ void scatter(Reader &in, ControlGrid *g) {
 void warps(Reader &in) {
   auto src = std::make_unique<WarpImage>(), mid = std::make_unique<WarpImage>(),
        out = std::make_unique<WarpImage>();
-  const int w = 7 + in.u16() % (VYN_WARP_MAX_WIDTH - 6), h = 7 + in.u16() % (VYN_WARP_MAX_HEIGHT - 6);
+  const int w = 7 + in.u16() % (VYN_WARP_MAX_WIDTH - 6),
+            h = 7 + in.u16() % (VYN_WARP_MAX_HEIGHT - 6);
   for (WarpImage *im : {src.get(), mid.get(), out.get()}) {
     im->width = static_cast<std::uint16_t>(w);
     im->height = static_cast<std::uint16_t>(h);

@@ -15,7 +15,8 @@
 namespace vyntest {
 
 /// base (320 x 200 palette indices, row-major) with the mesh of g's dst points inverted.
-inline std::vector<std::uint8_t> Meshed(const std::vector<std::uint8_t> &base, const ControlGrid &g) {
+inline std::vector<std::uint8_t> Meshed(const std::vector<std::uint8_t> &base,
+                                        const ControlGrid &g) {
   std::vector<std::uint8_t> out = base;
   auto flip = [&](double fx, double fy) {
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);

@@ -157,7 +157,8 @@ TEST_F(Editor, NearestPointTies) {
       {300, 190, 273, 149, "bottom right"},
   };
   for (const auto &c : cases) {
-    Start("mouse " + std::to_string(c.px) + " " + std::to_string(c.py) + "; press left; wait 2; key 27");
+    Start("mouse " + std::to_string(c.px) + " " + std::to_string(c.py) +
+          "; press left; wait 2; key 27");
     EXPECT_EQ(Edit(), 1);
     int x = 0, y = 0;
     Pointer(&x, &y);
@@ -183,7 +184,9 @@ TEST_F(Editor, EveryRestingPollWaits20ms) {
 // onto it rests from its first poll (three waits), where any other press
 // moves first and rests one poll later (two waits).
 TEST_F(Editor, SnappingOntoTheLastPositionRedrawsNothing) {
-  Start("mouse 91 49; press left; wait 2; mouse 130 80; wait 3; release left; wait 2; press right; wait 2");
+  Start(
+      "mouse 91 49; press left; wait 2; mouse 130 80; wait 3; release left; wait 2; press right; "
+      "wait 2");
   ASSERT_EQ(Edit(), 0);
   Start("mouse 131 81; press left; wait 9; key 27");
   EXPECT_EQ(Edit(), 1);

@@ -76,7 +76,9 @@ TEST_F(Maus, InitResetsTheDriverAndTheFlags) {
 // The pair of each button follows its state at every poll; a press and a
 // release between two polls (here, during two key tests) leave no trace.
 TEST_F(Maus, FlagsFollowTheButtonsAtEachPoll) {
-  Open("press left; press right; wait 1; release right; release left; press right; release right; wait 1");
+  Open(
+      "press left; press right; wait 1; release right; release left; press right; release right; "
+      "wait 1");
   Flags f;
   Poll(&f);  // takes "press left"
   EXPECT_EQ((std::vector<int>{f.lp, f.lf, f.rp, f.rf}), (std::vector<int>{1, 0, 0, 1}));

@@ -46,7 +46,8 @@ TEST(Resample, IdentityReproducesTheLine) {
     }
     for (bool aa : {true, false}) {
       EXPECT_EQ(Resampled(aa, exact, in), in) << n << (aa ? " antialiased" : " rough");
-      EXPECT_EQ(Resampled(aa, noisy, in), in) << n << (aa ? " antialiased, noisy" : " rough, noisy");
+      EXPECT_EQ(Resampled(aa, noisy, in), in)
+          << n << (aa ? " antialiased, noisy" : " rough, noisy");
     }
   }
 }

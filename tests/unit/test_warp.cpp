@@ -87,7 +87,8 @@ TEST(Warp, EachPassWritesExactlyItsPicture) {
 TEST(Warp, FailedDestinationCurveTakesThePreviousOne) {
   const auto src = Image(320, 200, 4);
   const auto lattice = Lattice(*src);
-  auto failing = std::make_unique<ControlGrid>(*lattice), same = std::make_unique<ControlGrid>(*lattice);
+  auto failing = std::make_unique<ControlGrid>(*lattice),
+       same = std::make_unique<ControlGrid>(*lattice);
   failing->dst[3][1] = ControlPoint{140, 99};  // mesh column 3 at rows 1 and 2: y 99 twice
   failing->dst[2][2] = ControlPoint{80, 110};  // the previous column, bent
   for (int j = 0; j < BENDGRID_NY; ++j) same->dst[3][j] = failing->dst[2][j];
@@ -98,7 +99,8 @@ TEST(Warp, FailedDestinationCurveTakesThePreviousOne) {
   EXPECT_TRUE(SamePixels(*a, *b));
   EXPECT_FALSE(SamePixels(*a, *src));
 
-  auto rows_failing = std::make_unique<ControlGrid>(*lattice), rows_same = std::make_unique<ControlGrid>(*lattice);
+  auto rows_failing = std::make_unique<ControlGrid>(*lattice),
+       rows_same = std::make_unique<ControlGrid>(*lattice);
   rows_failing->dst[4][2] = ControlPoint{227, 120};  // mesh row 2 at columns 4 and 5: x 227 twice
   rows_failing->dst[3][1] = ControlPoint{150, 60};   // the previous row, bent
   for (int i = 0; i < BENDGRID_NX; ++i) rows_same->dst[i][2] = rows_failing->dst[i][1];
