@@ -9,4 +9,4 @@ if [ ! -f bend320.pcx ]; then
   "$BIN/tonecut" -f 0 bend320.img bend320.pcx >/dev/null
 fi
 bench "bendgrid warp 320x200, one" -- "$TOOLS/warpbench bend320.pcx 1"
-echo "    $("$TOOLS/warpbench" bend320.pcx 200 2>/dev/null)"
+echo "    $("$TOOLS/warpbench" bend320.pcx 200 2>/dev/null | tail -n 1)"
