@@ -223,19 +223,17 @@ bool warping() {
   display_credits();
 
   // Every warp starts from the unwarped picture and the current mesh.
-  std::int16_t r;
-  do {
-    r = spline_edit_control_points(grid.get(), src.get());
+  for (;;) {
+    const std::int16_t r = spline_edit_control_points(grid.get(), src.get());
     if (r < 0) return false;
-    if (r != 0) break;
+    if (r != 0) return true;
     if (!xwarp(grid.get(), src.get(), mid.get()) || !ywarp(grid.get(), mid.get(), result.get()))
       return false;
     for (int y = 0; y < result->height; ++y)
       for (int x = 0; x < result->width; ++x)
         Plot(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), result->at(x, y));
     display_credits();
-  } while (r == 0);
-  return true;
+  }
 }
 
 void display_credits() {

@@ -16,8 +16,9 @@
 // Both stay inside their arrays for any map: the inverse search stops at the
 // last interval of F, input indices are clamped to the line, the inverse
 // positions to 0..n, zero or non-finite divisors are not divided by, and
-// folded maps still end.  inv[n], which completes the last output pixel, comes
-// from extending the last interval of F.  Each antialiased output byte is
+// folded maps still end.  inv[n], which completes the last output pixel, is
+// the inverse at position n, found like the others and so extending the last
+// interval of F where n lies beyond F[n-1].  Each antialiased output byte is
 // trunc(sum / span + 1e-9) clamped to 0..255: the small bias keeps a map that
 // is the identity up to rounding (as splines through an unchanged mesh give)
 // from losing one level on pixels whose exact mean is a whole number.
