@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "bendgrid_edit.h"
 #include "vyn_pcx.h"
+#include "vyn_util.h"
 #include "vyn_warp.h"
 
 int main(int argc, char *argv[]) {
@@ -20,10 +20,14 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: warpbench in.pcx [count]\n");
     return 2;
   }
-  const int count = argc == 3 ? std::atoi(argv[2]) : 1;
+  const int count = argc == 3 ? vyn_atoi(argv[2]) : 1;
   vyn_PCX_File *in = vyn_PCX_FileOpen(argv[1], "rb");
-  if (in == nullptr || in->isizex > VYN_WARP_MAX_WIDTH || in->isizey > VYN_WARP_MAX_HEIGHT)
+  if (in == nullptr) return 1;
+  if (in->isizex > VYN_WARP_MAX_WIDTH || in->isizey > VYN_WARP_MAX_HEIGHT) {
+    std::fprintf(stderr, "warpbench: %s is larger than 320x200\n", argv[1]);
+    vyn_PCX_FileClose(in);
     return 1;
+  }
   auto src = std::make_unique<WarpImage>(), mid = std::make_unique<WarpImage>(),
        out = std::make_unique<WarpImage>();
   for (WarpImage *im : {src.get(), mid.get(), out.get()}) {
