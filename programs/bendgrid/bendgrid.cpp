@@ -9,10 +9,6 @@
 // Exit status: 0 after the notice; 255 for a wrong argument count (the notice
 // alone), an open, size, memory or read failure; 1 when the screen cannot be
 // opened or a mesh curve leaves its knots' range.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -23,20 +19,13 @@
 #include "vyn_img.h"
 #include "vyn_pcx.h"
 #include "vyn_platform.h"
+#include "vyn_util.h"
 #include "vyn_warp.h"
 
 /// The picture being shown.
 vyn_PCX_File *pcxfile = nullptr;
 
 namespace {
-
-/// Standard input, output and error are opened on /dev/null when they are
-/// closed, so that no file the program opens can take their place.
-void open_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
-      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-}
 
 /// Draws the picture's rows at the top left of the screen.  False, after
 /// leaving the graphics mode and reporting, when a row cannot be read.
@@ -58,7 +47,7 @@ bool show_picture(std::vector<vyn_PCX_PixelValue> *line) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  open_standard_descriptors();
+  vyn_OpenStdDescriptors();
   PCXdisplaymode = 1;  // the palette is read as the screen's 6-bit levels
   if (argc != 2) {
     display_exit_notice();
