@@ -3,7 +3,10 @@
 # (each on a gray picture, as FLATSPAN's output is gray); POWCURVE against
 # pnmgamma, vips gamma and ImageMagick's -gamma; DUOMERGE -min/-max against
 # pamarith and -s against vips arithmetic (a^2 + b^2, square root, cast);
-# CUTOFF with and without -s against pamfunc and ImageMagick's -threshold;
+# CUTOFF against pamfunc and ImageMagick's -threshold, and with -s against
+# the same clamps stretched from their smallest to their largest level by
+# pnmnorm and by ImageMagick's -auto-level (the netpbm rows are pipelines,
+# whose processes run side by side);
 # FIVEBITS -c and its noise against pamfunc -andmask=0xf8 and vips
 # boolean_const.
 if [ ! -f noise2.img ]; then
@@ -29,12 +32,13 @@ bench "duomerge -min noise 4000x3000" -- "$BIN/duomerge -min noise.img noise2.im
 bench "duomerge -max noise 4000x3000" -- "$BIN/duomerge -max noise.img noise2.img out.img" \
   -- pamarith "pamarith -maximum noise.ppm noise2.ppm > out.ppm"
 bench "duomerge -s noise 4000x3000" -- "$BIN/duomerge -s noise.img noise2.img out.img" \
-  -- vips "vips multiply noise.v noise.v a2.v && vips multiply noise2.v noise2.v b2.v && vips add a2.v b2.v s.v && vips math s.v r.v sqrt && vips cast r.v out.v uchar"
+  -- vips "vips multiply noise.v noise.v a2.v && vips multiply noise2.v noise2.v b2.v && vips add a2.v b2.v s.v && vips math2_const s.v r.v pow 0.5 && vips cast r.v out.v uchar"
 bench "cutoff noise 4000x3000" -- "$BIN/cutoff -u 200 -uc -l 40 -lc noise.img out.img" \
   -- pamfunc "ppmtopgm noise.ppm | pamfunc -max=200 | pamfunc -min=40 > out.pgm" \
   -- convert "$CONVERT noise.ppm -colorspace gray -threshold 50% out.pgm"
 bench "cutoff -s noise 4000x3000" -- "$BIN/cutoff -s -u 200 -uc -l 40 -lc noise.img out.img" \
-  -- pamfunc "ppmtopgm noise.ppm | pamfunc -max=200 | pamfunc -min=40 | pamfunc -subtractor=40 | pamfunc -multiplier=1 > out.pgm"
+  -- pnmnorm "ppmtopgm noise.ppm | pamfunc -max=200 | pamfunc -min=40 | pnmnorm -bpercent=0 -wpercent=0 > out.pgm 2>/dev/null" \
+  -- convert "$CONVERT noise.ppm -colorspace gray -level 40,200 -auto-level out.pgm"
 bench "fivebits -c noise 4000x3000" -- "$BIN/fivebits -c noise.img out.img" \
   -- pamfunc "pamfunc -andmask=0xf8 noise.ppm > out.ppm" \
   -- vips "vips boolean_const noise.v out.v and 248"
