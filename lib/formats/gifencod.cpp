@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vyn_bytes.h"
+
 namespace {
 
 // ---- fixed sizes of the string table -------------------------------------
@@ -89,8 +91,9 @@ void put_byte(int c) {
 
 // A 16-bit value, low byte first.
 void Putword(int w) {
-  put_byte(w & 0xFF);
-  put_byte((w >> 8) & 0xFF);
+  unsigned char b[2];
+  put16le(b, static_cast<std::uint16_t>(w & 0xFFFF));
+  put_bytes(b, sizeof b);
 }
 
 // ---- sub-block writer -----------------------------------------------------
