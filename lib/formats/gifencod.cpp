@@ -322,6 +322,8 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
 
 }  // namespace
 
+void GIFEncodeCannotCreate() { fail("error: could not open output file\n"); }
+
 void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
                int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
                ifunptr GetPixel) {
@@ -331,7 +333,7 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
     std::exit(1);
   }
   g_outfile = FName != nullptr ? std::fopen(FName, "wb") : nullptr;
-  if (g_outfile == nullptr) fail("error: could not open output file\n");
+  if (g_outfile == nullptr) GIFEncodeCannotCreate();
   g_outmem = nullptr;
   olen = 0;
   write_failed = false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 #include "vyn_palopt.h"
@@ -92,10 +93,8 @@ int main(int argc, char *argv[]) {
   const int width = img->isizex, height = img->isizey;
   std::vector<vyn_PCX_PixelValue> pixelbuf(static_cast<std::size_t>(width), 0);
 
-  // Creating the output would truncate the input when both name one file.
-  const std::string pcx_name = vyn_PCX_FileName(opt.output.c_str());
-  vyn_PCX_File *pcx = nullptr;
-  if (!vyn_SameFile(img->fp, pcx_name.c_str())) pcx = vyn_PCX_FileOpen(opt.output.c_str(), "wb");
+  vyn_PCX_File *pcx = vyn_frame_CreateOutput({img->fp}, vyn_PCX_FileName(opt.output.c_str()),
+                                             [&] { return vyn_PCX_FileOpen(opt.output.c_str(), "wb"); });
   if (pcx == nullptr) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, opt.output.c_str(), VYN_FILE_ERROR_OPEN);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gifencod.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 #include "vyn_palopt.h"
@@ -92,15 +93,17 @@ int main(int argc, char *argv[]) {
     blue[i] = palette[i].c0;
   }
 
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_SameFile(img->fp, opt.output.c_str())) {
-    std::printf("error: could not open output file\n");
-    std::exit(1);
-  }
-  std::printf(" GIF encoding in progress.\n");
+  // The encoder creates the output as it encodes; an output that is the
+  // input stops the program the way a file the encoder cannot create does.
   const int height = img->isizey;
-  GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
-            opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+  vyn_frame_CreateOutput(
+      {img->fp}, opt.output,
+      [&] {
+        std::printf(" GIF encoding in progress.\n");
+        GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
+                  opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+      },
+      GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
   vyn_IMG_FileClose(img);
   return 0;

@@ -7,24 +7,15 @@
 #include <string>
 
 #include "vyn_conv.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pcx.h"
+#include "vyn_record.h"
 #include "vyn_util.h"
 
 namespace {
 
-void prn_usage() {
-  std::printf("\n");
-  std::printf("Usage:  UNPACKER  <file_root>\n");
-  std::printf("\n");
-  std::printf("    file root => file name with no extension.\n");
-  std::printf("    (e.g. UNPACKER afile)\n");
-  std::printf("\n");
-  std::printf("    (alternately you may specify the complete input file name\n");
-  std::printf("     followed by the complete output filename.)\n");
-  std::printf("    (e.g. UNPACKER input.pcx output.img)\n");
-  std::printf("\n");
-}
+void prn_usage() { vyn_frame_PrintRootUsage("UNPACKER", "pcx", "img"); }
 
 }  // namespace
 
@@ -38,30 +29,24 @@ int main(int argc, char *argv[]) {
 
   // The palette keeps its stored 8-bit values.
   PCXdisplaymode = 0;
-  vyn_PCX_File *pcx = vyn_PCX_FileOpen(inname.c_str(), "rb");
-  if (pcx == nullptr) return -1;
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_conv_RefuseSameFile(pcx->fp, vyn_IMG_FileName(outname.c_str()), stdout,
-                              "vyn_IMG_FileOpen")) {
-    vyn_PCX_FileClose(pcx);
-    return -1;
-  }
-  vyn_IMG_File *img = vyn_IMG_FileOpen(outname.c_str(), "wb");
-  if (img == nullptr) {
-    vyn_PCX_FileClose(pcx);
-    return -1;
-  }
+  const vyn_PCX_Owned pcx(vyn_PCX_FileOpen(inname.c_str(), "rb"));
+  if (!pcx) return -1;
+  // An output that is the input is reported as an output that cannot be created.
+  const std::string imgname = vyn_IMG_FileName(outname.c_str());
+  const vyn_IMG_Owned img(vyn_frame_CreateOutput(
+      {pcx->fp}, imgname, [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); },
+      [&] { vyn_record_ReportOpenFailure(imgname.c_str(), stdout, "vyn_IMG_FileOpen"); }));
+  if (!img) return -1;
   img->isizex = pcx->isizex;
   img->isizey = pcx->isizey;
 
   const vyn_file_Error copied = vyn_conv_CopyLines(
       img->isizex, img->isizey,
-      [pcx](vyn_IMG_PixelValue *line) { return vyn_PCX_FileReadNextLine(pcx, line); },
+      [&](vyn_IMG_PixelValue *line) { return vyn_PCX_FileReadNextLine(pcx.get(), line); },
       "vyn_PCX_FileReadNextLine",
-      [img](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img, line); },
+      [&](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img.get(), line); },
       "vyn_IMG_FileWriteNextLine");
 
-  vyn_IMG_FileClose(img);
-  vyn_PCX_FileClose(pcx);
+  // The owners close the IMG file (its header gets the final line count), then the PCX file.
   return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
 }
