@@ -13,6 +13,7 @@
 #include "vyn_bytes.h"
 #include "vyn_frame.h"
 #include "vyn_img.h"
+#include "vyn_util.h"
 
 namespace {
 
@@ -23,23 +24,18 @@ constexpr int kLocalTable = 0x80;   // image flags bit 7
 constexpr int kInterlace = 0x40;    // image flags bit 6
 constexpr int kSeparator = 0x2C;    // ','
 
-/// Closes a stream when its owner goes.
-struct StreamCloser {
-  void operator()(std::FILE *fp) const { std::fclose(fp); }
-};
-
 /// What one conversion holds open; released by finish().
 struct Conversion {
-  std::unique_ptr<std::FILE, StreamCloser> gif_file;  // the GIF file, unbuffered; read through buf
-  vyn_IMG_Owned img_file;                             // the output
-  std::vector<vyn_IMG_PixelValue> pixelbuf;           // one output line, isizex pixels
-  long giline = 0;                    // lines handed over by the decoder so far
-  bool warned_extra = false;          // the dropped-lines warning was given
-  vyn_IMG_PixelValue colormap[256] = {};  // entries as IMG pixels (blue, green, red)
-  std::int32_t bad_code_count = 0;
-  vyn_Byte buf[kReadBlock];
-  std::size_t pos = 0;
-  std::size_t len = 0;
+  vyn_Stream gif_file;                       // the GIF file, unbuffered; read through buf
+  vyn_IMG_Owned img_file;                    // the output
+  std::vector<vyn_IMG_PixelValue> pixelbuf;  // one output line, isizex pixels
+  long giline = 0;                           // lines handed over by the decoder so far
+  bool warned_extra = false;                 // the dropped-lines warning was given
+  vyn_IMG_PixelValue colormap[256] = {};     // entries as IMG pixels (blue, green, red)
+  std::int32_t bad_code_count = 0;           // corrupt codes the decoder counted
+  vyn_Byte buf[kReadBlock];                  // read block of the GIF file
+  std::size_t pos = 0;                       // next byte in buf
+  std::size_t len = 0;                       // valid bytes in buf
 };
 
 // Next byte of the GIF file, or -1 at its end or on a read error.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 /// atoi meaning (leading blanks, optional sign, leading digits, 0 if none),
@@ -45,6 +46,15 @@ bool vyn_SameFile(std::FILE *open_stream, const char *path);
 
 /// True when the two paths name one existing file.
 bool vyn_SamePath(const char *path_a, const char *path_b);
+
+/// Closes a stream when its owner lets go of it (the deleter of vyn_Stream).
+struct vyn_StreamCloser {
+  void operator()(std::FILE *fp) const { std::fclose(fp); }
+};
+
+/// A stream owned by a scope; a stream whose close must be checked is
+/// released and closed by hand.
+using vyn_Stream = std::unique_ptr<std::FILE, vyn_StreamCloser>;
 
 /// The most bytes vyn_ReadText takes from a stream: the toolkit's text files
 /// are a few kilobytes, and a stream without end (/dev/zero) must not grow

@@ -8,7 +8,6 @@
 // Exit status 0 on success, 255 after the usage text or a reported failure,
 // 1 when the palette module or the GIF encoder stops the program.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -75,14 +74,11 @@ int main(int argc, char *argv[]) {
   }
 
   std::vector<vyn_pal_PaletteValue> palette(256, vyn_pal_PaletteValue{0, 0, 0});
-  vyn_IMG_File *img = vyn_IMG_FileOpen(opt.input.c_str(), "rb");
-  if (img == nullptr) return -1;
+  const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
+  if (!img) return -1;
   std::printf(" Output file:  %s\n", opt.output.c_str());
 
-  if (!vyn_palopt_SetUpPalette(img, opt.pal, palette.data())) {
-    vyn_IMG_FileClose(img);
-    return -1;
-  }
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
 
   // The GIF colour table: red from the value paired with pixel byte 2,
   // green byte 1, blue byte 0 (the encoder writes the low 8 bits).
@@ -105,6 +101,5 @@ int main(int argc, char *argv[]) {
       },
       GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
-  vyn_IMG_FileClose(img);
   return 0;
 }
