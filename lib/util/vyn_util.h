@@ -1,7 +1,9 @@
 // Small helpers every program shares: saturating number parsing with the
 // atoi/atol/atof meaning, one checked float-to-integer conversion, the
-// same-file test for outputs and working files, case-blind name tests, and
-// text-file reading that accepts LF and CRLF alike and stops at 0x1A.
+// same-file test for outputs and working files, case-blind name tests, an
+// owner for streams, and text-file reading that accepts LF and CRLF alike
+// and stops at 0x1A.  Byte order is in vyn_bytes.h, the program frame in
+// vyn_frame.h.
 #ifndef VYN_UTIL_H
 #define VYN_UTIL_H
 
@@ -26,8 +28,9 @@ double vyn_atof(const char *s);
 /// becomes an integer.
 bool vyn_DoubleToInt(double x, long long lo, long long hi, long long *out);
 
-/// trunc(x) clamped to [lo, hi]; NaN gives lo.  For the places where a Part
-/// clamps or saturates a real value anyway.
+/// trunc(x) clamped to [lo, hi]; NaN gives lo.  For the places that keep a
+/// real value in range by clamping it (screen coordinates, saturated bytes)
+/// rather than refusing it.
 long long vyn_DoubleToIntSat(double x, long long lo, long long hi);
 
 /// True when haystack contains needle, letters compared without case.
