@@ -9,7 +9,6 @@
 #include "vyn_conv.h"
 #include "vyn_frame.h"
 #include "vyn_img.h"
-#include "vyn_record.h"
 #include "vyn_tga.h"
 #include "vyn_util.h"
 
@@ -29,21 +28,14 @@ int main(int argc, char *argv[]) {
 
   const vyn_TGA_Owned tga(vyn_TGA_FileOpen(inname.c_str(), "rb"));
   if (!tga) return -1;
-  // An output that is the input is reported as an output that cannot be created.
-  const std::string imgname = vyn_IMG_FileName(outname.c_str());
-  const vyn_IMG_Owned img(vyn_frame_CreateOutput(
-      {tga->fp}, imgname, [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); },
-      [&] { vyn_record_ReportOpenFailure(imgname.c_str(), stdout, "vyn_IMG_FileOpen"); }));
+  const vyn_IMG_Owned img(vyn_conv_CreateImg({tga->fp}, outname));
   if (!img) return -1;
   img->isizex = tga->isizex;
   img->isizey = tga->isizey;
 
-  const vyn_file_Error copied = vyn_conv_CopyLines(
-      img->isizex, img->isizey,
-      [&](vyn_IMG_PixelValue *line) { return vyn_TGA_FileReadNextLine(tga.get(), line); },
-      "vyn_TGA_FileReadNextLine",
-      [&](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img.get(), line); },
-      "vyn_IMG_FileWriteNextLine");
+  const vyn_file_Error copied = vyn_conv_CopyLines(img->isizex, img->isizey,
+                                                   vyn_conv_ReadFrom(tga.get()),
+                                                   vyn_conv_WriteTo(img.get()));
 
   // The owners close the IMG file (its header gets the final line count), then the TGA file.
   return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;

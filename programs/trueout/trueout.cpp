@@ -8,7 +8,6 @@
 #include "vyn_conv.h"
 #include "vyn_frame.h"
 #include "vyn_img.h"
-#include "vyn_record.h"
 #include "vyn_tga.h"
 #include "vyn_util.h"
 
@@ -28,21 +27,14 @@ int main(int argc, char *argv[]) {
 
   vyn_IMG_Owned img(vyn_IMG_FileOpen(inname.c_str(), "rb"));
   if (!img) return -1;
-  // An output that is the input is reported as an output that cannot be created.
-  const std::string tganame = vyn_TGA_FileName(outname.c_str());
-  vyn_TGA_Owned tga(vyn_frame_CreateOutput(
-      {img->fp}, tganame, [&] { return vyn_TGA_FileOpen(outname.c_str(), "wb"); },
-      [&] { vyn_record_ReportOpenFailure(tganame.c_str(), stderr, "vyn_TGA_FileOpen"); }));
+  vyn_TGA_Owned tga(vyn_conv_CreateTga({img->fp}, outname));
   if (!tga) return -1;
   tga->isizex = img->isizex;
   tga->isizey = img->isizey;
 
-  const vyn_file_Error copied = vyn_conv_CopyLines(
-      img->isizex, img->isizey,
-      [&](vyn_IMG_PixelValue *line) { return vyn_IMG_FileReadNextLine(img.get(), line); },
-      "vyn_IMG_FileReadNextLine",
-      [&](vyn_IMG_PixelValue *line) { return vyn_TGA_FileWriteNextLine(tga.get(), line); },
-      "vyn_TGA_FileWriteNextLine");
+  const vyn_file_Error copied = vyn_conv_CopyLines(img->isizex, img->isizey,
+                                                   vyn_conv_ReadFrom(img.get()),
+                                                   vyn_conv_WriteTo(tga.get()));
 
   img.reset();
   // Nothing was copied without a line buffer: that close is not checked.

@@ -10,7 +10,6 @@
 #include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pcx.h"
-#include "vyn_record.h"
 #include "vyn_util.h"
 
 namespace {
@@ -31,21 +30,14 @@ int main(int argc, char *argv[]) {
   PCXdisplaymode = 0;
   const vyn_PCX_Owned pcx(vyn_PCX_FileOpen(inname.c_str(), "rb"));
   if (!pcx) return -1;
-  // An output that is the input is reported as an output that cannot be created.
-  const std::string imgname = vyn_IMG_FileName(outname.c_str());
-  const vyn_IMG_Owned img(vyn_frame_CreateOutput(
-      {pcx->fp}, imgname, [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); },
-      [&] { vyn_record_ReportOpenFailure(imgname.c_str(), stdout, "vyn_IMG_FileOpen"); }));
+  const vyn_IMG_Owned img(vyn_conv_CreateImg({pcx->fp}, outname));
   if (!img) return -1;
   img->isizex = pcx->isizex;
   img->isizey = pcx->isizey;
 
-  const vyn_file_Error copied = vyn_conv_CopyLines(
-      img->isizex, img->isizey,
-      [&](vyn_IMG_PixelValue *line) { return vyn_PCX_FileReadNextLine(pcx.get(), line); },
-      "vyn_PCX_FileReadNextLine",
-      [&](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img.get(), line); },
-      "vyn_IMG_FileWriteNextLine");
+  const vyn_file_Error copied = vyn_conv_CopyLines(img->isizex, img->isizey,
+                                                   vyn_conv_ReadFrom(pcx.get()),
+                                                   vyn_conv_WriteTo(img.get()));
 
   // The owners close the IMG file (its header gets the final line count), then the PCX file.
   return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
