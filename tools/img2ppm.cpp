@@ -32,7 +32,8 @@ int main(int argc, char *argv[]) {
       rgb[3 * x + 1] = line[x].b[1];
       rgb[3 * x + 2] = line[x].b[0];
     }
-    if (std::fwrite(rgb.data(), 1, rgb.size(), fp.get()) != rgb.size()) return 1;
+    // A picture of width 0 has no bytes to write (and no buffer to pass).
+    if (!rgb.empty() && std::fwrite(rgb.data(), 1, rgb.size(), fp.get()) != rgb.size()) return 1;
   }
   return std::fclose(fp.release()) == 0 ? 0 : 1;
 }
