@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "vyn_pcx.h"
 
 namespace {
+
+struct FreeDeleter {
+  void operator()(void *p) const { std::free(p); }
+};
 
 std::uint32_t key(const vyn_IMG_PixelValue &p) {
   return static_cast<std::uint32_t>(p.b[2]) << 16 | p.b[1] << 8 | p.b[0];
@@ -25,8 +30,8 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: img2pcx in.img out.pcx\n");
     return 2;
   }
-  vyn_IMG_File *in = vyn_IMG_FileOpen(argv[1], "rb");
-  if (in == nullptr) return 1;
+  const vyn_IMG_Owned in(vyn_IMG_FileOpen(argv[1], "rb"));
+  if (!in) return 1;
   const std::size_t w = in->isizex;
   const int h = in->iscan_final < in->isizey ? in->iscan_final : in->isizey;
   std::vector<vyn_IMG_PixelValue> line(w);
@@ -34,13 +39,15 @@ int main(int argc, char *argv[]) {
   // First pass: the colours, until there are too many for an exact palette.
   std::unordered_map<std::uint32_t, int> index;
   for (int y = 0; y < h && index.size() <= 256; ++y) {
-    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS) return 1;
+    if (vyn_IMG_FileReadNextLine(in.get(), line.data()) != VYN_FILE_ERROR_SUCCESS) return 1;
     for (std::size_t x = 0; x < w && index.size() <= 256; ++x)
       index.emplace(key(line[x]), static_cast<int>(index.size()));
   }
   const bool exact = index.size() <= 256;
-  auto *palette = static_cast<vyn_PCX_PaletteValue *>(std::calloc(256, sizeof(vyn_PCX_PaletteValue)));
-  if (palette == nullptr) return 1;
+  // Allocated with calloc: the PCX record takes it over and frees it.
+  std::unique_ptr<vyn_PCX_PaletteValue[], FreeDeleter> palette(
+      static_cast<vyn_PCX_PaletteValue *>(std::calloc(256, sizeof(vyn_PCX_PaletteValue))));
+  if (!palette) return 1;
   if (exact) {
     for (const auto &[k, i] : index)
       palette[i] = vyn_PCX_PaletteValue{{static_cast<vyn_Byte>(k >> 16),
@@ -52,16 +59,17 @@ int main(int argc, char *argv[]) {
                                          static_cast<vyn_Byte>((i & 3) * 255 / 3)}};
   }
 
-  if (vyn_IMG_FileRewind(in) != VYN_FILE_ERROR_SUCCESS) return 1;
+  if (vyn_IMG_FileRewind(in.get()) != VYN_FILE_ERROR_SUCCESS) return 1;
+  // A failure leaves the output unclosed.
   vyn_PCX_File *out = vyn_PCX_FileOpen(argv[2], "wb");
   if (out == nullptr) return 1;
   out->isizex = in->isizex;
   out->isizey = static_cast<std::uint16_t>(h);
-  out->palette = palette;
+  out->palette = palette.release();
   out->ipalette_size = 256;
   std::vector<vyn_PCX_PixelValue> indices(w);
   for (int y = 0; y < h; ++y) {
-    if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS) return 1;
+    if (vyn_IMG_FileReadNextLine(in.get(), line.data()) != VYN_FILE_ERROR_SUCCESS) return 1;
     for (std::size_t x = 0; x < w; ++x) {
       const vyn_IMG_PixelValue &p = line[x];
       indices[x] = exact ? static_cast<vyn_PCX_PixelValue>(index[key(p)])
@@ -70,6 +78,5 @@ int main(int argc, char *argv[]) {
     }
     if (vyn_PCX_FileWriteNextLine8(out, indices.data()) != VYN_FILE_ERROR_SUCCESS) return 1;
   }
-  vyn_IMG_FileClose(in);
   return vyn_PCX_FileClose(out) == VYN_FILE_ERROR_SUCCESS ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vyn_img.h"
+#include "vyn_util.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: ppm2img in.ppm out.img\n");
     return 2;
   }
-  std::FILE *fp = std::fopen(argv[1], "rb");
+  const vyn_Stream in(std::fopen(argv[1], "rb"));
+  std::FILE *fp = in.get();
   if (fp == nullptr) {
     std::perror(argv[1]);
     return 1;
@@ -45,6 +47,7 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "%s: not a P6 PPM with maxval 255 and sides up to 65535\n", argv[1]);
     return 1;
   }
+  // A failure leaves the output unclosed.
   vyn_IMG_File *out = vyn_IMG_FileOpen(argv[2], "wb");
   if (out == nullptr) return 1;
   out->isizex = static_cast<std::uint16_t>(w);
@@ -63,7 +66,6 @@ int main(int argc, char *argv[]) {
     }
     vyn_IMG_FileWriteNextLine(out, line.data());
   }
-  std::fclose(fp);
   vyn_IMG_FileClose(out);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "vyn_filt.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
-#include "vyn_util.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 4) {
@@ -22,23 +22,21 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "rankfilt: unknown rank %s\n", argv[1]);
     return 2;
   }
-  vyn_IMG_File *in = vyn_IMG_FileOpen(argv[2], "rb");
-  if (in == nullptr) return 1;
-  if (vyn_SameFile(in->fp, vyn_IMG_FileName(argv[3]).c_str())) {
-    std::fprintf(stderr, "rankfilt: output is the input\n");
-    return 1;
-  }
-  vyn_IMG_File *out = vyn_IMG_FileOpen(argv[3], "wb");
+  const vyn_IMG_Owned in(vyn_IMG_FileOpen(argv[2], "rb"));
+  if (!in) return 1;
+  // A failure leaves the output unclosed, as the toolkit's filter programs do.
+  vyn_IMG_File *out = vyn_frame_CreateOutput(
+      {in->fp}, vyn_IMG_FileName(argv[3]), [&] { return vyn_IMG_FileOpen(argv[3], "wb"); },
+      [] { std::fprintf(stderr, "rankfilt: output is the input\n"); });
   if (out == nullptr) return 1;
   out->isizex = in->isizex;
   out->isizey = in->isizey;
-  const vyn_file_Error err = vyn_proc_RankFilter(in, out, type);
+  const vyn_file_Error err = vyn_proc_RankFilter(in.get(), out, type);
   if (err != VYN_FILE_ERROR_SUCCESS) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, "vyn_proc_RankFilter", err);
     return 1;
   }
-  vyn_IMG_FileClose(in);
   vyn_IMG_FileClose(out);
   return 0;
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vyn_bytes.h"
+
 namespace {
 
 // ---- fixed sizes of the string table -------------------------------------
@@ -89,8 +91,9 @@ void put_byte(int c) {
 
 // A 16-bit value, low byte first.
 void Putword(int w) {
-  put_byte(w & 0xFF);
-  put_byte((w >> 8) & 0xFF);
+  unsigned char b[2];
+  put16le(b, static_cast<std::uint16_t>(w & 0xFFFF));
+  put_bytes(b, sizeof b);
 }
 
 // ---- sub-block writer -----------------------------------------------------
@@ -319,6 +322,8 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
 
 }  // namespace
 
+void GIFEncodeCannotCreate() { fail("error: could not open output file\n"); }
+
 void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
                int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
                ifunptr GetPixel) {
@@ -328,7 +333,7 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
     std::exit(1);
   }
   g_outfile = FName != nullptr ? std::fopen(FName, "wb") : nullptr;
-  if (g_outfile == nullptr) fail("error: could not open output file\n");
+  if (g_outfile == nullptr) GIFEncodeCannotCreate();
   g_outmem = nullptr;
   olen = 0;
   write_failed = false;

@@ -42,6 +42,11 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
                int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
                ifunptr GetPixel);
 
+/// The encoder's stop when the output file cannot be created: prints "error:
+/// could not open output file" on standard output and ends the program with
+/// status 1.  Programs that refuse an output before encoding stop the same way.
+[[noreturn]] void GIFEncodeCannotCreate();
+
 /// The same encoding with the file's bytes appended to *out instead.  Returns
 /// false, with *out untouched, when the request is out of range.
 bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,

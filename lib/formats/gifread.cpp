@@ -1,12 +1,17 @@
-// LZREADER's conversion; see lzr_gif.h for the file layout read.
+// GIFREAD: the GIF87a file reader; see gifread.h for the file layout read.
+// The conversion runs as named steps, each printing its own failure, in the
+// order the file is laid out: the signature, the output, the screen and its
+// colour table, the image descriptor, the line buffer, then the image data.
 #include "gifread.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gifdecod.h"
+#include "vyn_bytes.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_util.h"
 
@@ -21,23 +26,23 @@ constexpr int kSeparator = 0x2C;    // ','
 
 /// What one conversion holds open; released by finish().
 struct Conversion {
-  std::FILE *gif_file = nullptr;      // the GIF file, unbuffered; read through buf
-  vyn_IMG_File *img_file = nullptr;   // the output
-  vyn_IMG_PixelValue *pixelbuf = nullptr;  // one output line, isizex pixels
-  long giline = 0;                    // lines handed over by the decoder so far
-  bool warned_extra = false;          // the dropped-lines warning was given
-  vyn_IMG_PixelValue colormap[256] = {};  // entries as IMG pixels (blue, green, red)
-  std::int32_t bad_code_count = 0;
-  unsigned char buf[kReadBlock];
-  std::size_t pos = 0;
-  std::size_t len = 0;
+  vyn_Stream gif_file;                       // the GIF file, unbuffered; read through buf
+  vyn_IMG_Owned img_file;                    // the output
+  std::vector<vyn_IMG_PixelValue> pixelbuf;  // one output line, isizex pixels
+  long giline = 0;                           // lines handed over by the decoder so far
+  bool warned_extra = false;                 // the dropped-lines warning was given
+  vyn_IMG_PixelValue colormap[256] = {};     // entries as IMG pixels (blue, green, red)
+  std::int32_t bad_code_count = 0;           // corrupt codes the decoder counted
+  vyn_Byte buf[kReadBlock];                  // read block of the GIF file
+  std::size_t pos = 0;                       // next byte in buf
+  std::size_t len = 0;                       // valid bytes in buf
 };
 
 // Next byte of the GIF file, or -1 at its end or on a read error.
 int get_byte(Conversion *c) {
   if (c->pos == c->len) {
     c->pos = 0;
-    c->len = std::fread(c->buf, 1, sizeof c->buf, c->gif_file);
+    c->len = std::fread(c->buf, 1, sizeof c->buf, c->gif_file.get());
     if (c->len == 0) return -1;
   }
   return c->buf[c->pos++];
@@ -48,7 +53,7 @@ int gif_get_byte(void *ctx) { return get_byte(static_cast<Conversion *>(ctx)); }
 // The line sink: indices through the colour table into one IMG line.
 int gif_out_line(void *ctx, const vyn_Byte *pixels, int length) {
   Conversion *c = static_cast<Conversion *>(ctx);
-  vyn_IMG_File *img = c->img_file;
+  vyn_IMG_File *img = c->img_file.get();
   // Lines past the height have no place in the picture; a tiny file could
   // otherwise grow the output without bound.
   if (c->giline >= img->isizey) {
@@ -67,7 +72,7 @@ int gif_out_line(void *ctx, const vyn_Byte *pixels, int length) {
   // All isizex positions: past a short line's length they hold what the decoder left.
   const std::size_t width = img->isizex;
   for (std::size_t i = 0; i < width; ++i) c->pixelbuf[i] = c->colormap[pixels[i]];
-  const vyn_file_Error e = vyn_IMG_FileWriteNextLine(img, c->pixelbuf);
+  const vyn_file_Error e = vyn_IMG_FileWriteNextLine(img, c->pixelbuf.data());
   if (e != VYN_FILE_ERROR_SUCCESS) {
     vyn_IMG_PrintError(stderr, "vyn_IMG_FileWriteNextLine", e);
     return -1;
@@ -77,12 +82,9 @@ int gif_out_line(void *ctx, const vyn_Byte *pixels, int length) {
 
 // Closes whatever is open (the IMG header gets the lines written so far).
 void finish(Conversion *c) {
-  if (c->gif_file != nullptr) std::fclose(c->gif_file);
-  c->gif_file = nullptr;
-  vyn_IMG_FileClose(c->img_file);
-  c->img_file = nullptr;
-  std::free(c->pixelbuf);
-  c->pixelbuf = nullptr;
+  c->gif_file.reset();
+  c->img_file.reset();
+  c->pixelbuf = {};
 }
 
 // The error exit: everything closed, status 1.
@@ -92,93 +94,113 @@ int bail_dude(Conversion *c) {
 }
 
 // Reads n bytes into out (out may be null to skip them); false at the end of the file.
-bool read_bytes(Conversion *c, int n, int *out) {
+bool read_bytes(Conversion *c, int n, vyn_Byte *out) {
   for (int i = 0; i < n; ++i) {
     const int b = get_byte(c);
     if (b < 0) return false;
-    if (out != nullptr) out[i] = b;
+    if (out != nullptr) out[i] = static_cast<vyn_Byte>(b);
   }
   return true;
 }
 
-int convert(Conversion *c, const std::string &inname, const std::string &outname) {
-  std::printf(" Input file:  %s\n", inname.c_str());
-  c->gif_file = std::fopen(inname.c_str(), "rb");
-  if (c->gif_file == nullptr) {
+// The end of the file came before the image data.
+bool ended(const std::string &inname) {
+  std::fprintf(stderr, " Unexpected end of file %s\n", inname.c_str());
+  return false;
+}
+
+// Opens the GIF file and checks its signature.
+bool open_gif(Conversion *c, const std::string &inname) {
+  c->gif_file.reset(std::fopen(inname.c_str(), "rb"));
+  if (!c->gif_file) {
     vyn_IMG_PrintError(stderr, inname.c_str(), VYN_FILE_ERROR_OPEN);
-    return bail_dude(c);
+    return false;
   }
-  std::setvbuf(c->gif_file, nullptr, _IONBF, 0);
-
-  int sig[6];
-  if (!read_bytes(c, 6, sig) || sig[0] != 'G' || sig[1] != 'I' || sig[2] != 'F' || sig[3] != '8' ||
-      sig[4] != '7' || sig[5] != 'a') {
+  std::setvbuf(c->gif_file.get(), nullptr, _IONBF, 0);
+  static const vyn_Byte kSignature[6] = {'G', 'I', 'F', '8', '7', 'a'};
+  vyn_Byte sig[6];
+  if (!read_bytes(c, 6, sig) || !std::equal(sig, sig + 6, kSignature)) {
     std::fprintf(stderr, "Error in GIF signature.\n");
-    return bail_dude(c);
+    return false;
   }
+  return true;
+}
 
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_SameFile(c->gif_file, vyn_IMG_FileName(outname.c_str()).c_str())) {
+// Creates the IMG file; one that is the GIF file is refused as one that
+// cannot be created.
+bool create_output(Conversion *c, const std::string &outname) {
+  c->img_file.reset(vyn_frame_CreateOutput({c->gif_file.get()}, vyn_IMG_FileName(outname.c_str()),
+                                           [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); }));
+  if (!c->img_file) {
     vyn_IMG_PrintError(stderr, outname.c_str(), VYN_FILE_ERROR_OPEN);
-    return bail_dude(c);
+    return false;
   }
-  c->img_file = vyn_IMG_FileOpen(outname.c_str(), "wb");
-  if (c->img_file == nullptr) {
-    vyn_IMG_PrintError(stderr, outname.c_str(), VYN_FILE_ERROR_OPEN);
-    return bail_dude(c);
-  }
+  return true;
+}
 
-  auto ended = [&]() {
-    std::fprintf(stderr, " Unexpected end of file %s\n", inname.c_str());
-    return bail_dude(c);
-  };
-  int screen[7];
-  if (!read_bytes(c, 7, screen)) return ended();
-  c->img_file->isizex = static_cast<std::uint16_t>(screen[0] | screen[1] << 8);
-  c->img_file->isizey = static_cast<std::uint16_t>(screen[2] | screen[3] << 8);
-  std::printf(" Image size = %d x %d\n", c->img_file->isizex, c->img_file->isizey);
+// The logical screen descriptor (its size becomes the IMG size) and the
+// global colour table, which it must announce.
+bool read_screen(Conversion *c, const std::string &inname) {
+  vyn_Byte screen[7];
+  if (!read_bytes(c, 7, screen)) return ended(inname);
+  vyn_IMG_File *img = c->img_file.get();
+  img->isizex = get16le(screen);
+  img->isizey = get16le(screen + 2);
+  std::printf(" Image size = %d x %d\n", img->isizex, img->isizey);
   const int flags = screen[4];
   if ((flags & kGlobalTable) == 0) {
     std::fprintf(stderr, " This program can only handle images with global color maps\n");
-    return bail_dude(c);
+    return false;
   }
   const int entries = 1 << ((flags & kTableSize) + 1);
   for (int i = 0; i < entries; ++i) {
-    int rgb[3];
-    if (!read_bytes(c, 3, rgb)) return ended();
-    c->colormap[i].b[0] = static_cast<vyn_Byte>(rgb[2]);
-    c->colormap[i].b[1] = static_cast<vyn_Byte>(rgb[1]);
-    c->colormap[i].b[2] = static_cast<vyn_Byte>(rgb[0]);
+    vyn_Byte rgb[3];
+    if (!read_bytes(c, 3, rgb)) return ended(inname);
+    c->colormap[i] = vyn_IMG_PixelValue{{rgb[2], rgb[1], rgb[0]}};
   }
+  return true;
+}
 
-  int separator = 0;
-  if (!read_bytes(c, 1, &separator)) return ended();
+// The image descriptor: the separator, the position and size (skipped:
+// lines are as wide as the screen) and the flags, which must ask for
+// neither a local colour table nor interlacing.
+bool read_image_descriptor(Conversion *c, const std::string &inname) {
+  vyn_Byte separator = 0;
+  if (!read_bytes(c, 1, &separator)) return ended(inname);
   if (separator != kSeparator) {
     std::fprintf(stderr, " Invalid image separator\n");
-    return bail_dude(c);
+    return false;
   }
-  int image_flags = 0;
-  if (!read_bytes(c, 8, nullptr) || !read_bytes(c, 1, &image_flags)) return ended();
+  vyn_Byte image_flags = 0;
+  if (!read_bytes(c, 8, nullptr) || !read_bytes(c, 1, &image_flags)) return ended(inname);
   if ((image_flags & kLocalTable) != 0) {
     std::fprintf(stderr, " This program can only handle images with global color maps\n");
-    return bail_dude(c);
+    return false;
   }
   if ((image_flags & kInterlace) != 0) {
     std::fprintf(stderr, " This program can't handle Interlaced images\n");
-    return bail_dude(c);
+    return false;
   }
+  return true;
+}
 
-  const std::size_t width = c->img_file->isizex;
-  if (width > 0 && c->img_file->isizey > 0)
-    c->pixelbuf = static_cast<vyn_IMG_PixelValue *>(std::calloc(width, sizeof(vyn_IMG_PixelValue)));
-  if (c->pixelbuf == nullptr) {
+// One IMG line; an empty picture has none.
+bool alloc_line(Conversion *c) {
+  const vyn_IMG_File *img = c->img_file.get();
+  if (img->isizex > 0 && img->isizey > 0) c->pixelbuf.assign(img->isizex, vyn_IMG_PixelValue{});
+  if (c->pixelbuf.empty()) {
     vyn_IMG_PrintError(stderr, "calloc - gpixelbuf", VYN_FILE_ERROR_MEMORY);
-    return bail_dude(c);
+    return false;
   }
+  return true;
+}
 
+// Decodes the image data into the IMG file and closes both files; returns
+// the exit status.
+int decode(Conversion *c) {
   std::printf(" GIF decoding in progress.\n\tline     ");
   const GIFDecodeIO io{&gif_get_byte, &gif_out_line, c, &c->bad_code_count};
-  const int r = GIFDecode(static_cast<int>(width), io);
+  const int r = GIFDecode(static_cast<int>(c->img_file->isizex), io);
   finish(c);
   if (r < 0) std::fprintf(stderr, "Decoder returned %d.\n", r);
   if (c->bad_code_count != 0)
@@ -189,8 +211,13 @@ int convert(Conversion *c, const std::string &inname, const std::string &outname
 
 }  // namespace
 
-int lzr_ConvertGif(const std::string &inname, const std::string &outname) {
+int vyn_GIF_ConvertToImg(const std::string &inname, const std::string &outname) {
   // Held on the heap: the read buffer is large.
   const auto c = std::make_unique<Conversion>();
-  return convert(c.get(), inname, outname);
+  std::printf(" Input file:  %s\n", inname.c_str());
+  if (!open_gif(c.get(), inname) || !create_output(c.get(), outname) ||
+      !read_screen(c.get(), inname) || !read_image_descriptor(c.get(), inname) ||
+      !alloc_line(c.get()))
+    return bail_dude(c.get());
+  return decode(c.get());
 }

@@ -1,5 +1,6 @@
-// LZREADER's conversion: reads a GIF87a file (one image, global colour
-// table, not interlaced) and writes its pixels as an IMG file.
+// GIFREAD: the GIF87a file reader behind LZREADER.  It reads a GIF87a file
+// (one image, global colour table, not interlaced), decodes its image data
+// with GIFDECOD and writes the pixels as an IMG file.
 //
 // What is read, from offset 0 (16-bit values low byte first):
 //   0   6 bytes  signature, exactly "GIF87a"
@@ -21,9 +22,10 @@
 
 /// Converts the GIF file inname into the IMG file outname (the IMG module
 /// appends ".img" when missing), printing LZREADER's progress and messages.
+/// An output that is the input is refused as one that cannot be created.
 /// Returns the exit status: 0 on success; 255 when the decoder failed or
 /// counted bad codes (the lines decoded are kept); 1 when the file could not
 /// be opened, created or accepted (both files closed first).
-int lzr_ConvertGif(const std::string &inname, const std::string &outname);
+int vyn_GIF_ConvertToImg(const std::string &inname, const std::string &outname);
 
 #endif

@@ -17,7 +17,8 @@
 #include <memory>
 #include <new>
 
-#include "vyn_util.h"
+#include "vyn_bytes.h"
+#include "vyn_record.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ const char *const kErrorText[] = {
     "Success",         "Invalid request",         "Invalid File format", "Read Error",
     "Seek Error",      "Write Error",             "Memory Allocation Error",
     "Error opening file", "Invalid line request made", "Unimplemented function"};
-
-// Byte order of a 32-bit word as it lies in memory, read as little-endian.
-inline std::uint32_t le32(std::uint32_t w) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return __builtin_bswap32(w);
-#else
-  return w;
-#endif
-}
 
 void print_size_line(const vyn_IMG_File *f) {
   std::printf("     isize %d by %d    ", f->isizex, f->isizey);
@@ -189,10 +181,7 @@ vyn_file_Error decode_line(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf, std::i
       if (count == 1 && x + 1 < width) {
         // The common packet of busy pictures: one 4-byte move whose spare
         // byte lands on the next pixel, which a later packet overwrites.
-        std::uint32_t w;
-        std::memcpy(&w, p, 4);
-        w = le32(le32(w) >> 8);
-        std::memcpy(out, &w, 4);
+        put32le(reinterpret_cast<vyn_Byte *>(out), get32le(p) >> 8);
       } else {
         if (count > width - x) count = width - x;  // a run never leaves its line
         const vyn_IMG_PixelValue v{{p[1], p[2], p[3]}};
@@ -276,36 +265,15 @@ void vyn_IMG_DiskFull() {
 }
 
 std::string vyn_IMG_FileName(const char *cfilename) {
-  std::string name = cfilename;
-  if (!vyn_ContainsNoCase(name, ".img")) name += ".img";
-  return name;
+  return vyn_record_FileName(cfilename, ".img");
 }
 
 vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
-  std::unique_ptr<vyn_IMG_File> f(new (std::nothrow) vyn_IMG_File{});
-  if (!f) {
-    vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  const std::string name = vyn_IMG_FileName(cfilename);
-  f->cfilename = static_cast<char *>(std::malloc(name.size() + 1));
-  if (f->cfilename == nullptr) {
-    vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  std::memcpy(f->cfilename, name.c_str(), name.size() + 1);
-
   const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
+  if (!f) return nullptr;
   f->ltemporary = temp ? TRUE : FALSE;
-  const char *mode = temp ? "wb" : cmode;
-  if (std::strlen(mode) <= 9) f->fp = std::fopen(f->cfilename, mode);
-  if (f->fp == nullptr) {
-    std::printf(" file:  %s\n", f->cfilename);
-    std::free(f->cfilename);
-    vyn_IMG_PrintError(stdout, "vyn_IMG_FileOpen", VYN_FILE_ERROR_OPEN);
-    return nullptr;
-  }
-  std::setvbuf(f->fp, nullptr, _IONBF, 0);
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
     f->lis_new = FALSE;
@@ -374,17 +342,10 @@ vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_Pixel
   const vyn_Byte *base = reinterpret_cast<const vyn_Byte *>(pixelbuf);
   auto word = [base, width](std::size_t i) {
     const vyn_Byte *b = base + 3 * i;
-    if (i + 1 < width) {
-      std::uint32_t w;
-      std::memcpy(&w, b, 4);
-      return static_cast<std::uint32_t>(le32(w) & 0xFFFFFFu);
-    }
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16;
+    return i + 1 < width ? get32le(b) & 0xFFFFFFu : get24le(b);
   };
   auto emit = [&out](std::size_t run, std::uint32_t v) {
-    const std::uint32_t packet = le32(static_cast<std::uint32_t>(run) | v << 8);
-    std::memcpy(out, &packet, 4);
+    put32le(out, static_cast<std::uint32_t>(run) | v << 8);
     out += 4;
   };
   std::size_t x = 0;
@@ -451,7 +412,6 @@ vyn_file_Error vyn_IMG_FileReadHeader(vyn_IMG_File *file) {
   seek_to(file, 0);
   if (want(file, 10) < 10) return unexpected_end(file);
   const vyn_Byte *p = file->rdata + file->bpos;
-  auto get16be = [](const vyn_Byte *q) { return static_cast<std::uint16_t>(q[0] << 8 | q[1]); };
   file->isizex = get16be(p);
   file->isizey = get16be(p + 2);
   file->iscan_first = get16be(p + 4);
@@ -472,13 +432,12 @@ vyn_file_Error vyn_IMG_FileWriteHeader(vyn_IMG_File *file) {
     std::printf(" Error seeking header\n");
     return VYN_FILE_ERROR_SEEK;
   }
-  const std::uint16_t words[5] = {file->isizex, file->isizey, file->iscan_first, file->iscan_final,
-                                  file->inum_bit_planes};
   vyn_Byte header[10];
-  for (int i = 0; i < 5; ++i) {
-    header[2 * i] = static_cast<vyn_Byte>(words[i] >> 8);
-    header[2 * i + 1] = static_cast<vyn_Byte>(words[i] & 0xFF);
-  }
+  put16be(header, file->isizex);
+  put16be(header + 2, file->isizey);
+  put16be(header + 4, file->iscan_first);
+  put16be(header + 6, file->iscan_final);
+  put16be(header + 8, file->inum_bit_planes);
   if (std::fwrite(header, 1, sizeof header, file->fp) != sizeof header) {
     std::printf(" Error writing to header, line 1\n");
     return VYN_FILE_ERROR_WRITE;

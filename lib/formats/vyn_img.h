@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,15 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode);
 /// and releases a record; null is ignored.  A failed final write ends the
 /// program through the disk-full path.
 void vyn_IMG_FileClose(vyn_IMG_File *file);
+
+/// Closes an IMG record when its owner lets go of it (the deleter of vyn_IMG_Owned).
+struct vyn_IMG_FileCloser {
+  void operator()(vyn_IMG_File *file) const { vyn_IMG_FileClose(file); }
+};
+
+/// An IMG record owned by a scope: closed, with all that closing does, when
+/// the owner goes.  release() it where a path must leave the file unclosed.
+using vyn_IMG_Owned = std::unique_ptr<vyn_IMG_File, vyn_IMG_FileCloser>;
 
 /// Appends one line of isizex pixels.
 vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_PixelValue *pixelbuf);

@@ -10,7 +10,8 @@
 #include <memory>
 #include <new>
 
-#include "vyn_util.h"
+#include "vyn_bytes.h"
+#include "vyn_record.h"
 
 int PCXdisplaymode = 0;
 
@@ -21,13 +22,6 @@ constexpr vyn_Byte kCountFlags = 0xC0;   // 11xxxxxx: count byte
 constexpr vyn_Byte kCountMask = 0x3F;    // its low 6 bits: the count
 constexpr int kMaxRun = 63;              // longest run one count byte holds
 constexpr vyn_Byte kPaletteMark = 0x0C;  // first byte of the palette block
-
-std::uint16_t get16le(const vyn_Byte *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-void put16le(vyn_Byte *p, std::uint16_t v) {
-  p[0] = static_cast<vyn_Byte>(v & 0xFF);
-  p[1] = static_cast<vyn_Byte>(v >> 8);
-}
 
 vyn_PCX_FileHeader parse_header(const vyn_Byte *p) {
   vyn_PCX_FileHeader h{};
@@ -153,36 +147,15 @@ void release(vyn_PCX_File *f) {
 }  // namespace
 
 std::string vyn_PCX_FileName(const char *cfilename) {
-  std::string name = cfilename;
-  if (!vyn_ContainsNoCase(name, ".pcx")) name += ".pcx";
-  return name;
+  return vyn_record_FileName(cfilename, ".pcx");
 }
 
 vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
-  std::unique_ptr<vyn_PCX_File> f(new (std::nothrow) vyn_PCX_File{});
-  if (!f) {
-    vyn_IMG_PrintError(stdout, "vyn_PCX_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  const std::string name = vyn_PCX_FileName(cfilename);
-  f->cfilename = static_cast<char *>(std::malloc(name.size() + 1));
-  if (f->cfilename == nullptr) {
-    vyn_IMG_PrintError(stdout, "vyn_PCX_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  std::memcpy(f->cfilename, name.c_str(), name.size() + 1);
-
   const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_PCX_File> f = vyn_record_Open<vyn_PCX_File>(
+      cfilename, ".pcx", temp ? "wb" : cmode, stdout, "vyn_PCX_FileOpen");
+  if (!f) return nullptr;
   f->ltemporary = temp ? TRUE : FALSE;
-  const char *mode = temp ? "wb" : cmode;
-  if (std::strlen(mode) <= 9) f->fp = std::fopen(f->cfilename, mode);
-  if (f->fp == nullptr) {
-    std::printf(" file:  %s\n", f->cfilename);
-    std::free(f->cfilename);
-    vyn_IMG_PrintError(stdout, "vyn_PCX_FileOpen", VYN_FILE_ERROR_OPEN);
-    return nullptr;
-  }
-  std::setvbuf(f->fp, nullptr, _IONBF, 0);
   f->buf.resize(kBlock);
   f->palette = nullptr;
   f->ipalette_size = 0;

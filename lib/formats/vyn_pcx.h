@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,16 @@ vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode);
 /// message on standard output) when any write of a created file, its final
 /// flush or its close failed, else VYN_FILE_ERROR_SUCCESS.
 vyn_file_Error vyn_PCX_FileClose(vyn_PCX_File *file);
+
+/// Closes a PCX record when its owner lets go of it (the deleter of
+/// vyn_PCX_Owned); the result is dropped, so a written file whose close must
+/// be checked is released and closed by hand.
+struct vyn_PCX_FileCloser {
+  void operator()(vyn_PCX_File *file) const { vyn_PCX_FileClose(file); }
+};
+
+/// A PCX record owned by a scope: closed when the owner goes.
+using vyn_PCX_Owned = std::unique_ptr<vyn_PCX_File, vyn_PCX_FileCloser>;
 
 /// Reads the next line as isizex palette indices.  VYN_FILE_ERROR_READ when
 /// the line data ends inside the line.

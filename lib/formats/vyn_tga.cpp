@@ -9,7 +9,8 @@
 #include <memory>
 #include <new>
 
-#include "vyn_util.h"
+#include "vyn_bytes.h"
+#include "vyn_record.h"
 
 namespace {
 
@@ -155,35 +156,15 @@ void release(vyn_TGA_File *f) {
 }  // namespace
 
 std::string vyn_TGA_FileName(const char *cfilename) {
-  std::string name = cfilename;
-  if (!vyn_ContainsNoCase(name, ".tga")) name += ".tga";
-  return name;
+  return vyn_record_FileName(cfilename, ".tga");
 }
 
 vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
-  std::unique_ptr<vyn_TGA_File> f(new (std::nothrow) vyn_TGA_File{});
-  if (!f) {
-    vyn_IMG_PrintError(stderr, "vyn_TGA_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  const std::string name = vyn_TGA_FileName(cfilename);
-  f->cfilename = static_cast<char *>(std::malloc(name.size() + 1));
-  if (f->cfilename == nullptr) {
-    vyn_IMG_PrintError(stderr, "vyn_TGA_FileOpen", VYN_FILE_ERROR_MEMORY);
-    return nullptr;
-  }
-  std::memcpy(f->cfilename, name.c_str(), name.size() + 1);
-
   // Only "wb" creates; every other mode reads, and never truncates.
   const bool create = std::strcmp(cmode, "wb") == 0;
-  f->fp = std::fopen(f->cfilename, create ? "wb" : "rb");
-  if (f->fp == nullptr) {
-    std::printf(" file:  %s\n", f->cfilename);
-    std::free(f->cfilename);
-    vyn_IMG_PrintError(stderr, "vyn_TGA_FileOpen", VYN_FILE_ERROR_OPEN);
-    return nullptr;
-  }
-  std::setvbuf(f->fp, nullptr, _IONBF, 0);
+  std::unique_ptr<vyn_TGA_File> f = vyn_record_Open<vyn_TGA_File>(
+      cfilename, ".tga", create ? "wb" : "rb", stderr, "vyn_TGA_FileOpen");
+  if (!f) return nullptr;
 
   if (create) {
     f->isizex = 0;
@@ -241,7 +222,6 @@ vyn_file_Error vyn_TGA_FileHeaderRead(vyn_TGA_File *file) {
     std::printf(" File header is short: %d of 18 bytes\n", static_cast<int>(avail));
     return VYN_FILE_ERROR_INVALID_FORMAT;
   }
-  auto get16le = [](const vyn_Byte *q) { return static_cast<std::uint16_t>(q[0] | q[1] << 8); };
   const int id_length = p[0];
   const int map_type = p[1];
   file->itype = p[2];
@@ -276,10 +256,8 @@ vyn_file_Error vyn_TGA_FileHeaderWrite(vyn_TGA_File *file) {
   if (flush_writes(file) != VYN_FILE_ERROR_SUCCESS) return VYN_FILE_ERROR_WRITE;
   vyn_Byte h[kHeaderSize] = {};
   h[2] = static_cast<vyn_Byte>(file->itype);
-  h[12] = static_cast<vyn_Byte>(file->isizex & 0xFF);
-  h[13] = static_cast<vyn_Byte>(file->isizex >> 8);
-  h[14] = static_cast<vyn_Byte>(file->isizey & 0xFF);
-  h[15] = static_cast<vyn_Byte>(file->isizey >> 8);
+  put16le(h + 12, file->isizex);
+  put16le(h + 14, file->isizey);
   h[16] = 24;
   h[17] = kDescTopDown;
   if (fseeko(file->fp, 0, SEEK_SET) != 0) return VYN_FILE_ERROR_WRITE;

@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,16 @@ vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode);
 /// buffered lines are written, the header is rewritten with isizex and isizey
 /// and the stream is closed; VYN_FILE_ERROR_WRITE if any of that failed.
 vyn_file_Error vyn_TGA_FileClose(vyn_TGA_File *file);
+
+/// Closes a TGA record when its owner lets go of it (the deleter of
+/// vyn_TGA_Owned); the result is dropped, so a written file whose close must
+/// be checked is released and closed by hand.
+struct vyn_TGA_FileCloser {
+  void operator()(vyn_TGA_File *file) const { vyn_TGA_FileClose(file); }
+};
+
+/// A TGA record owned by a scope: closed when the owner goes.
+using vyn_TGA_Owned = std::unique_ptr<vyn_TGA_File, vyn_TGA_FileCloser>;
 
 /// Reads and checks the header of an opened file and positions it at the
 /// first pixel.  VYN_FILE_ERROR_INVALID_FORMAT for a short header, an image

@@ -1,12 +1,15 @@
 // Small helpers every program shares: saturating number parsing with the
 // atoi/atol/atof meaning, one checked float-to-integer conversion, the
-// same-file test for outputs and working files, case-blind name tests, and
-// text-file reading that accepts LF and CRLF alike and stops at 0x1A.
+// same-file test for outputs and working files, case-blind name tests, an
+// owner for streams, and text-file reading that accepts LF and CRLF alike
+// and stops at 0x1A.  Byte order is in vyn_bytes.h, the program frame in
+// vyn_frame.h.
 #ifndef VYN_UTIL_H
 #define VYN_UTIL_H
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 /// atoi meaning (leading blanks, optional sign, leading digits, 0 if none),
@@ -25,8 +28,9 @@ double vyn_atof(const char *s);
 /// becomes an integer.
 bool vyn_DoubleToInt(double x, long long lo, long long hi, long long *out);
 
-/// trunc(x) clamped to [lo, hi]; NaN gives lo.  For the places where a Part
-/// clamps or saturates a real value anyway.
+/// trunc(x) clamped to [lo, hi]; NaN gives lo.  For the places that keep a
+/// real value in range by clamping it (screen coordinates, saturated bytes)
+/// rather than refusing it.
 long long vyn_DoubleToIntSat(double x, long long lo, long long hi);
 
 /// True when haystack contains needle, letters compared without case.
@@ -45,6 +49,15 @@ bool vyn_SameFile(std::FILE *open_stream, const char *path);
 
 /// True when the two paths name one existing file.
 bool vyn_SamePath(const char *path_a, const char *path_b);
+
+/// Closes a stream when its owner lets go of it (the deleter of vyn_Stream).
+struct vyn_StreamCloser {
+  void operator()(std::FILE *fp) const { std::fclose(fp); }
+};
+
+/// A stream owned by a scope; a stream whose close must be checked is
+/// released and closed by hand.
+using vyn_Stream = std::unique_ptr<std::FILE, vyn_StreamCloser>;
 
 /// The most bytes vyn_ReadText takes from a stream: the toolkit's text files
 /// are a few kilobytes, and a stream without end (/dev/zero) must not grow

@@ -8,22 +8,12 @@
 #include <string>
 
 #include "gifread.h"
+#include "vyn_frame.h"
 #include "vyn_util.h"
 
 namespace {
 
-void prn_usage() {
-  std::printf("\n");
-  std::printf("Usage:  LZREADER  <file_root>\n");
-  std::printf("\n");
-  std::printf("    file root => file name with no extension.\n");
-  std::printf("    (e.g. LZREADER afile)\n");
-  std::printf("\n");
-  std::printf("    (alternately you may specify the complete input file name\n");
-  std::printf("     followed by the complete output filename.)\n");
-  std::printf("    (e.g. LZREADER input.gif output.img)\n");
-  std::printf("\n");
-}
+void prn_usage() { vyn_frame_PrintRootUsage("LZREADER", "gif", "img"); }
 
 }  // namespace
 
@@ -33,11 +23,7 @@ int main(int argc, char *argv[]) {
     return -1;
   }
   std::string inname = argv[1];
-  std::string outname = argv[argc - 1];
   if (!vyn_ContainsNoCase(inname, ".gif")) inname += ".gif";
-  if (argc == 2) {
-    const std::size_t at = vyn_FindNoCase(outname, ".gif");
-    if (at != std::string::npos) outname.resize(at);
-  }
-  return lzr_ConvertGif(inname, outname);
+  const std::string outname = argc == 2 ? vyn_CutAtNoCase(argv[1], ".gif") : std::string(argv[2]);
+  return vyn_GIF_ConvertToImg(inname, outname);
 }

@@ -6,47 +6,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gifencod.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pcx.h"
 #include "vyn_util.h"
 
 namespace {
 
-vyn_PCX_File *gpcx_file = nullptr;    // the open input; null until opened
-vyn_PCX_PixelValue *gpixelbuf = nullptr;  // the line last read, isizex indices
+vyn_PCX_Owned gpcx_file;                   // the open input; null until opened
+std::vector<vyn_PCX_PixelValue> gpixelbuf;  // the line last read, isizex indices; empty until allocated
 
-void prn_usage() {
-  std::printf("\n");
-  std::printf("Usage:  repacker  <file_root>\n");
-  std::printf("\n");
-  std::printf("    file root => file name with no extension.\n");
-  std::printf("    (e.g. repacker afile)\n");
-  std::printf("\n");
-  std::printf("    (alternately you may specify the complete input file name\n");
-  std::printf("     followed by the complete output filename.)\n");
-  std::printf("    (e.g. repacker input.pcx output.gif)\n");
-  std::printf("\n");
-}
+void prn_usage() { vyn_frame_PrintRootUsage("repacker", "pcx", "gif"); }
 
 /// The common exit for failures: releases what is held and ends with status 1.
 [[noreturn]] void bail_dude() {
-  if (gpcx_file != nullptr) vyn_PCX_FileClose(gpcx_file);
-  gpcx_file = nullptr;
-  std::free(gpixelbuf);
-  gpixelbuf = nullptr;
+  gpcx_file.reset();
+  gpixelbuf = {};
   std::exit(1);
 }
 
 /// The output name: one argument is cut at its first ".pcx" (any case);
 /// ".gif" is appended unless the name already contains it (any case).
 std::string gif_name(const char *arg, bool cut_pcx) {
-  std::string name = arg;
-  if (cut_pcx) {
-    const std::size_t at = vyn_FindNoCase(name, ".pcx");
-    if (at != std::string::npos) name.erase(at);
-  }
+  std::string name = cut_pcx ? vyn_CutAtNoCase(arg, ".pcx") : std::string(arg);
   if (!vyn_ContainsNoCase(name, ".gif")) name += ".gif";
   return name;
 }
@@ -57,7 +42,7 @@ int get_pixel(int x, int y) {
   const long next = static_cast<long>(gpcx_file->inext_line);
   if (y == next - 1) return gpixelbuf[x];
   if (y == next) {
-    const vyn_file_Error err = vyn_PCX_FileReadNextLine8(gpcx_file, gpixelbuf);
+    const vyn_file_Error err = vyn_PCX_FileReadNextLine8(gpcx_file.get(), gpixelbuf.data());
     if (err != VYN_FILE_ERROR_SUCCESS) {
       vyn_IMG_PrintError(stderr, "vyn_PCX_FileReadNextLine8", err);
       bail_dude();
@@ -81,8 +66,8 @@ int main(int argc, char *argv[]) {
   const std::string cpcx_filename = argv[1];
   const std::string cgif_filename = gif_name(argv[argc - 1], argc == 2);
 
-  gpcx_file = vyn_PCX_FileOpen(cpcx_filename.c_str(), "rb");
-  if (gpcx_file == nullptr) {
+  gpcx_file.reset(vyn_PCX_FileOpen(cpcx_filename.c_str(), "rb"));
+  if (!gpcx_file) {
     vyn_IMG_PrintError(stderr, cpcx_filename.c_str(), VYN_FILE_ERROR_OPEN);
     bail_dude();
   }
@@ -103,26 +88,24 @@ int main(int argc, char *argv[]) {
   std::printf(" Image size = %d x %d\n", width, height);
 
   // A picture without width or height has no line to hold.
-  if (width > 0 && height > 0)
-    gpixelbuf = static_cast<vyn_PCX_PixelValue *>(std::calloc(static_cast<std::size_t>(width), 1));
-  if (gpixelbuf == nullptr) {
+  if (width > 0 && height > 0) gpixelbuf.assign(static_cast<std::size_t>(width), 0);
+  if (gpixelbuf.empty()) {
     vyn_IMG_PrintError(stderr, "calloc - gpixelbuf", VYN_FILE_ERROR_MEMORY);
     bail_dude();
   }
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_SameFile(gpcx_file->fp, cgif_filename.c_str())) {
-    std::printf("error: could not open output file\n");
-    bail_dude();
-  }
-
-  std::printf(" GIF encoding in progress.\n");
-  GIFEncode(cgif_filename.c_str(), width, height, 0, 0, 8, red, green, blue, get_pixel);
+  // The encoder creates the output as it encodes; an output that is the
+  // input stops the program the way a file the encoder cannot create does.
+  vyn_frame_CreateOutput(
+      {gpcx_file->fp}, cgif_filename,
+      [&] {
+        std::printf(" GIF encoding in progress.\n");
+        GIFEncode(cgif_filename.c_str(), width, height, 0, 0, 8, red, green, blue, get_pixel);
+      },
+      GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
 
-  std::free(gpixelbuf);
-  gpixelbuf = nullptr;
-  vyn_PCX_FileClose(gpcx_file);
-  gpcx_file = nullptr;
+  gpixelbuf = {};
+  gpcx_file.reset();
   std::printf("\n Translation Complete.\n");
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vyn_3d.h"
+#include "vyn_frame.h"
 #include "vyn_graf.h"
 #include "vyn_hgt.h"
 #include "vyn_img.h"
@@ -173,12 +174,8 @@ int main(int argc, char *argv[]) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
     return 255;
   }
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_SameFile(in->fp, vyn_IMG_FileName(outname.c_str()).c_str())) {
-    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
-    return 255;
-  }
-  vyn_IMG_File *out = vyn_IMG_FileOpen(outname.c_str(), "wb");
+  vyn_IMG_File *out = vyn_frame_CreateOutput({in->fp}, vyn_IMG_FileName(outname.c_str()),
+                                             [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
   if (out == nullptr) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
     return 255;

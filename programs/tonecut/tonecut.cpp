@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 #include "vyn_palopt.h"
@@ -81,25 +82,21 @@ int main(int argc, char *argv[]) {
   }
 
   std::vector<vyn_pal_PaletteValue> palette(256, vyn_pal_PaletteValue{0, 0, 0});
-  vyn_IMG_File *img = vyn_IMG_FileOpen(opt.input.c_str(), "rb");
-  if (img == nullptr) return -1;
+  const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
+  if (!img) return -1;
 
-  if (!vyn_palopt_SetUpPalette(img, opt.pal, palette.data())) {
-    vyn_IMG_FileClose(img);
-    return -1;
-  }
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
 
   const int width = img->isizex, height = img->isizey;
   std::vector<vyn_PCX_PixelValue> pixelbuf(static_cast<std::size_t>(width), 0);
 
-  // Creating the output would truncate the input when both name one file.
-  const std::string pcx_name = vyn_PCX_FileName(opt.output.c_str());
-  vyn_PCX_File *pcx = nullptr;
-  if (!vyn_SameFile(img->fp, pcx_name.c_str())) pcx = vyn_PCX_FileOpen(opt.output.c_str(), "wb");
-  if (pcx == nullptr) {
+  // The owners close what is open on every failure; the PCX file then gets
+  // the gray-ramp palette.
+  vyn_PCX_Owned pcx(vyn_frame_CreateOutput({img->fp}, vyn_PCX_FileName(opt.output.c_str()),
+                                           [&] { return vyn_PCX_FileOpen(opt.output.c_str(), "wb"); }));
+  if (!pcx) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, opt.output.c_str(), VYN_FILE_ERROR_OPEN);
-    vyn_IMG_FileClose(img);
     return -1;
   }
   pcx->isizex = img->isizex;
@@ -110,13 +107,11 @@ int main(int argc, char *argv[]) {
     for (int x = 0; x < width; ++x)
       pixelbuf[x] = static_cast<vyn_PCX_PixelValue>(
           (fs ? vyn_pal_GetPixelFS(x, y) : vyn_pal_GetPixel(x, y)) & 0xFF);
-    const vyn_file_Error err = vyn_PCX_FileWriteNextLine8(pcx, pixelbuf.data());
+    const vyn_file_Error err = vyn_PCX_FileWriteNextLine8(pcx.get(), pixelbuf.data());
     if (err != VYN_FILE_ERROR_SUCCESS) {
       std::printf("\n");
       std::fflush(stdout);
       vyn_IMG_PrintError(stderr, "vyn_PCX_FileWriteNextLine8", err);
-      vyn_IMG_FileClose(img);
-      vyn_PCX_FileClose(pcx);
       return -1;
     }
   }
@@ -127,16 +122,14 @@ int main(int argc, char *argv[]) {
       static_cast<vyn_PCX_PaletteValue *>(std::calloc(256, sizeof(vyn_PCX_PaletteValue)));
   if (pcx_palette == nullptr) {
     vyn_IMG_PrintError(stderr, "calloc - pcx_palette", VYN_FILE_ERROR_MEMORY);
-    vyn_IMG_FileClose(img);
-    vyn_PCX_FileClose(pcx);
     return -1;
   }
   pcx_palette_from(palette, pcx_palette);
   pcx->palette = pcx_palette;
   pcx->ipalette_size = 256;
 
-  vyn_IMG_FileClose(img);
-  const vyn_file_Error closed = vyn_PCX_FileClose(pcx);
+  // Closing writes the palette and the final header: a failure is the run's failure.
+  const vyn_file_Error closed = vyn_PCX_FileClose(pcx.release());
   if (closed != VYN_FILE_ERROR_SUCCESS) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, "vyn_PCX_FileClose", closed);

@@ -8,11 +8,11 @@
 // Exit status 0 on success, 255 after the usage text or a reported failure,
 // 1 when the palette module or the GIF encoder stops the program.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gifencod.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 #include "vyn_palopt.h"
@@ -74,14 +74,11 @@ int main(int argc, char *argv[]) {
   }
 
   std::vector<vyn_pal_PaletteValue> palette(256, vyn_pal_PaletteValue{0, 0, 0});
-  vyn_IMG_File *img = vyn_IMG_FileOpen(opt.input.c_str(), "rb");
-  if (img == nullptr) return -1;
+  const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
+  if (!img) return -1;
   std::printf(" Output file:  %s\n", opt.output.c_str());
 
-  if (!vyn_palopt_SetUpPalette(img, opt.pal, palette.data())) {
-    vyn_IMG_FileClose(img);
-    return -1;
-  }
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
 
   // The GIF colour table: red from the value paired with pixel byte 2,
   // green byte 1, blue byte 0 (the encoder writes the low 8 bits).
@@ -92,16 +89,17 @@ int main(int argc, char *argv[]) {
     blue[i] = palette[i].c0;
   }
 
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_SameFile(img->fp, opt.output.c_str())) {
-    std::printf("error: could not open output file\n");
-    std::exit(1);
-  }
-  std::printf(" GIF encoding in progress.\n");
+  // The encoder creates the output as it encodes; an output that is the
+  // input stops the program the way a file the encoder cannot create does.
   const int height = img->isizey;
-  GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
-            opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+  vyn_frame_CreateOutput(
+      {img->fp}, opt.output,
+      [&] {
+        std::printf(" GIF encoding in progress.\n");
+        GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
+                  opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+      },
+      GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
-  vyn_IMG_FileClose(img);
   return 0;
 }

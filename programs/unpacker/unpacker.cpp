@@ -7,24 +7,14 @@
 #include <string>
 
 #include "vyn_conv.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pcx.h"
 #include "vyn_util.h"
 
 namespace {
 
-void prn_usage() {
-  std::printf("\n");
-  std::printf("Usage:  UNPACKER  <file_root>\n");
-  std::printf("\n");
-  std::printf("    file root => file name with no extension.\n");
-  std::printf("    (e.g. UNPACKER afile)\n");
-  std::printf("\n");
-  std::printf("    (alternately you may specify the complete input file name\n");
-  std::printf("     followed by the complete output filename.)\n");
-  std::printf("    (e.g. UNPACKER input.pcx output.img)\n");
-  std::printf("\n");
-}
+void prn_usage() { vyn_frame_PrintRootUsage("UNPACKER", "pcx", "img"); }
 
 }  // namespace
 
@@ -38,30 +28,17 @@ int main(int argc, char *argv[]) {
 
   // The palette keeps its stored 8-bit values.
   PCXdisplaymode = 0;
-  vyn_PCX_File *pcx = vyn_PCX_FileOpen(inname.c_str(), "rb");
-  if (pcx == nullptr) return -1;
-  // Creating the output would truncate the input when both name one file.
-  if (vyn_conv_RefuseSameFile(pcx->fp, vyn_IMG_FileName(outname.c_str()), stdout,
-                              "vyn_IMG_FileOpen")) {
-    vyn_PCX_FileClose(pcx);
-    return -1;
-  }
-  vyn_IMG_File *img = vyn_IMG_FileOpen(outname.c_str(), "wb");
-  if (img == nullptr) {
-    vyn_PCX_FileClose(pcx);
-    return -1;
-  }
+  const vyn_PCX_Owned pcx(vyn_PCX_FileOpen(inname.c_str(), "rb"));
+  if (!pcx) return -1;
+  const vyn_IMG_Owned img(vyn_conv_CreateImg({pcx->fp}, outname));
+  if (!img) return -1;
   img->isizex = pcx->isizex;
   img->isizey = pcx->isizey;
 
-  const vyn_file_Error copied = vyn_conv_CopyLines(
-      img->isizex, img->isizey,
-      [pcx](vyn_IMG_PixelValue *line) { return vyn_PCX_FileReadNextLine(pcx, line); },
-      "vyn_PCX_FileReadNextLine",
-      [img](vyn_IMG_PixelValue *line) { return vyn_IMG_FileWriteNextLine(img, line); },
-      "vyn_IMG_FileWriteNextLine");
+  const vyn_file_Error copied = vyn_conv_CopyLines(img->isizex, img->isizey,
+                                                   vyn_conv_ReadFrom(pcx.get()),
+                                                   vyn_conv_WriteTo(img.get()));
 
-  vyn_IMG_FileClose(img);
-  vyn_PCX_FileClose(pcx);
+  // The owners close the IMG file (its header gets the final line count), then the PCX file.
   return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static const std::string out = stem + ".img";
   fuzz_QuietStdout();
   if (!fuzz_WriteBytes(in, data, size)) return 0;
-  lzr_ConvertGif(in, out);
+  vyn_GIF_ConvertToImg(in, out);
   unlink(in.c_str());
   unlink(out.c_str());
   return 0;

@@ -41,7 +41,7 @@ vyn_file_Error copy(FakeFiles *f, int height, std::string *out, std::string *err
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const vyn_file_Error r =
-      vyn_conv_CopyLines(f->width, height, f->reader(), "rd", f->writer(), "wr");
+      vyn_conv_CopyLines(f->width, height, {f->reader(), "rd"}, {f->writer(), "wr"});
   *out = testing::internal::GetCapturedStdout();
   *err = testing::internal::GetCapturedStderr();
   return r;

@@ -1,4 +1,5 @@
-// Shared helpers: saturating parsers, the checked conversion, text reading.
+// Shared helpers: saturating parsers, the checked conversion, names, text
+// reading, the same-file test, byte order and the program frame's output step.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "testsupport.h"
+#include "vyn_bytes.h"
+#include "vyn_frame.h"
 #include "vyn_util.h"
 
 TEST(Numbers, AtoiMeaningWithSaturation) {
@@ -99,4 +102,47 @@ TEST(Files, SameFileThroughALink) {
   EXPECT_FALSE(vyn_SameFile(fp, dir.file("c.img").c_str()));
   std::fclose(fp);
   EXPECT_TRUE(vyn_SamePath(a.c_str(), b.c_str()));
+}
+
+TEST(Bytes, BothOrders) {
+  const std::uint8_t be640[2] = {0x02, 0x80}, le640[2] = {0x80, 0x02};
+  EXPECT_EQ(get16be(be640), 640);
+  EXPECT_EQ(get16le(le640), 640);
+  std::uint8_t b[4] = {};
+  put16be(b, 0xABCD);
+  EXPECT_EQ((std::vector<std::uint8_t>(b, b + 2)), (std::vector<std::uint8_t>{0xAB, 0xCD}));
+  put16le(b, 0xABCD);
+  EXPECT_EQ((std::vector<std::uint8_t>(b, b + 2)), (std::vector<std::uint8_t>{0xCD, 0xAB}));
+  put32le(b, 0x04030201u);
+  EXPECT_EQ((std::vector<std::uint8_t>(b, b + 4)), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(get32le(b), 0x04030201u);
+  EXPECT_EQ(get24le(b), 0x030201u);
+}
+
+TEST(Frame, OutputThatIsAnInputIsNeverCreated) {
+  vyntest::TempDir dir;
+  const std::string in = dir.file("in.img"), link = dir.file("link.img");
+  vyntest::WriteBytes(in, {1, 2, 3});
+  ASSERT_EQ(::link(in.c_str(), link.c_str()), 0);
+  std::FILE *fp = std::fopen(in.c_str(), "rb");
+  ASSERT_NE(fp, nullptr);
+  for (const std::string &out : {in, link}) {
+    int created = 0, refused = 0;
+    const int *r = vyn_frame_CreateOutput(
+        {nullptr, fp}, out, [&] { return &++created; }, [&] { ++refused; });
+    EXPECT_EQ(r, nullptr) << out;
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(refused, 1);
+  }
+  EXPECT_EQ(vyntest::ReadBytes(in), (std::vector<std::uint8_t>{1, 2, 3}));
+
+  // Another file, or one that does not exist yet, is created; so is a
+  // create that returns nothing.
+  int created = 0;
+  EXPECT_EQ(*vyn_frame_CreateOutput({fp}, dir.file("new.img"), [&] { return &++created; }), 1);
+  vyn_frame_CreateOutput({fp}, dir.file("other.img"), [&] { ++created; });
+  EXPECT_EQ(created, 2);
+  vyn_frame_CreateOutput({fp}, in, [&] { ++created; });  // refused with no lines of its own
+  EXPECT_EQ(created, 2);
+  std::fclose(fp);
 }

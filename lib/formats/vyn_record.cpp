@@ -1,0 +1,50 @@
+// The record-open prologue of the IMG, PCX and TGA modules (see vyn_record.h).
+#include "vyn_record.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "vyn_util.h"
+
+namespace {
+
+// The longest open mode a record accepts.  The toolkit's callers have always
+// kept a mode in a 10-byte buffer, 9 characters and the terminator, and no
+// standard mode comes near that; a longer word is refused as a file that
+// cannot be opened instead of being handed to fopen, the same way in every
+// format.
+constexpr std::size_t kMaxModeLength = 9;
+
+}  // namespace
+
+std::string vyn_record_FileName(const char *cfilename, const char *ext) {
+  std::string name = cfilename;
+  if (!vyn_ContainsNoCase(name, ext)) name += ext;
+  return name;
+}
+
+void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const char *opener) {
+  std::printf(" file:  %s\n", name);
+  vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_OPEN);
+}
+
+bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
+                           const char *opener, char **cfilename, std::FILE **fp) {
+  const std::size_t len = std::strlen(name);
+  char *copy = static_cast<char *>(std::malloc(len + 1));
+  if (copy == nullptr) {
+    vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_MEMORY);
+    return false;
+  }
+  std::memcpy(copy, name, len + 1);
+  std::FILE *stream = std::strlen(mode) <= kMaxModeLength ? std::fopen(copy, mode) : nullptr;
+  if (stream == nullptr) {
+    vyn_record_ReportOpenFailure(copy, report, opener);
+    std::free(copy);
+    return false;
+  }
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  *cfilename = copy;
+  *fp = stream;
+  return true;
+}

@@ -1,0 +1,53 @@
+// The opening steps that the IMG, PCX and TGA records share: the record, the
+// file name completed with the format's extension and copied into it, the
+// mode limit, the stream, and the two lines reported when the stream cannot
+// be opened.  Each module then reads or writes its own header.
+#ifndef VYN_RECORD_H
+#define VYN_RECORD_H
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "vyn_img.h"
+
+/// The name a format module uses for cfilename: as typed (case kept), with
+/// ext appended unless the name contains ext anywhere, in any case
+/// ("Pic.IMG" and "a.img.bak" stay as they are).
+std::string vyn_record_FileName(const char *cfilename, const char *ext);
+
+/// The two lines of a file that cannot be opened: " file:  <name>" on
+/// standard output, then the error line for VYN_FILE_ERROR_OPEN under opener
+/// on report (the module's own stream for failures).
+void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const char *opener);
+
+/// Opens the stream of a new record under the completed name, with the
+/// standard mode given.  On success *cfilename is a std::malloc'd copy of
+/// the name (the record frees it with std::free) and *fp the stream,
+/// unbuffered: the records buffer their bytes themselves.  Returns false,
+/// with nothing left allocated, after the error line for
+/// VYN_FILE_ERROR_MEMORY (no room for the name) or after
+/// vyn_record_ReportOpenFailure.
+bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
+                           const char *opener, char **cfilename, std::FILE **fp);
+
+/// The record-open prologue: a zeroed Record whose cfilename and fp come
+/// from vyn_record_OpenStream for cfilename completed with ext.  Null after
+/// the failure has been reported on report under opener (a record that
+/// cannot be allocated is VYN_FILE_ERROR_MEMORY too).
+template <class Record>
+std::unique_ptr<Record> vyn_record_Open(const char *cfilename, const char *ext, const char *mode,
+                                        std::FILE *report, const char *opener) {
+  std::unique_ptr<Record> f(new (std::nothrow) Record{});
+  if (!f) {
+    vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_MEMORY);
+    return nullptr;
+  }
+  const std::string name = vyn_record_FileName(cfilename, ext);
+  if (!vyn_record_OpenStream(name.c_str(), mode, report, opener, &f->cfilename, &f->fp))
+    return nullptr;
+  return f;
+}
+
+#endif
