@@ -31,14 +31,14 @@ vyn_conv_End vyn_conv_WriteTo(vyn_TGA_File *file) {
           "vyn_TGA_FileWriteNextLine"};
 }
 
-vyn_IMG_File *vyn_conv_CreateImg(vyn_frame_Files others, const std::string &outname) {
+vyn_IMG_File *vyn_conv_CreateImg(const vyn_frame_Files &others, const std::string &outname) {
   const std::string name = vyn_IMG_FileName(outname.c_str());
   return vyn_frame_CreateOutput(
       others, name, [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); },
       [&] { vyn_record_ReportOpenFailure(name.c_str(), stdout, "vyn_IMG_FileOpen"); });
 }
 
-vyn_TGA_File *vyn_conv_CreateTga(vyn_frame_Files others, const std::string &outname) {
+vyn_TGA_File *vyn_conv_CreateTga(const vyn_frame_Files &others, const std::string &outname) {
   const std::string name = vyn_TGA_FileName(outname.c_str());
   return vyn_frame_CreateOutput(
       others, name, [&] { return vyn_TGA_FileOpen(outname.c_str(), "wb"); },
@@ -71,4 +71,25 @@ vyn_file_Error vyn_conv_CopyLines(int width, int height, const vyn_conv_End &fro
   }
   std::printf(" %d Lines Complete\n", height);
   return VYN_FILE_ERROR_SUCCESS;
+}
+
+bool vyn_conv_OpenImgEdit(const std::string &inname, const std::string &outname,
+                          const char *in_verb, vyn_IMG_File **in, vyn_IMG_File **out,
+                          const vyn_frame_Files &others) {
+  *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
+  if (*in == nullptr) {
+    std::printf(" Error %s file %s\n", in_verb, inname.c_str());
+    return false;
+  }
+  vyn_frame_Files run = others;
+  run.emplace_back((*in)->fp);
+  *out = vyn_frame_CreateOutput(run, vyn_IMG_FileName(outname.c_str()),
+                                [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
+  if (*out == nullptr) {
+    std::printf(" Error creating file %s\n", outname.c_str());
+    return false;
+  }
+  (*out)->isizex = (*in)->isizex;
+  (*out)->isizey = (*in)->isizey;
+  return true;
 }

@@ -3,6 +3,8 @@
 // copies every line of the input to it in one pass, through one line buffer
 // of IMG pixels, with a progress line on the console.  The file records stay
 // the programs' own: a converter hands in a reader and a writer for one line.
+// The IMG editors (MONOTONE, KERNAPP, SOFTLENS and the point operations)
+// share their open step.
 #ifndef VYN_CONV_H
 #define VYN_CONV_H
 
@@ -38,8 +40,8 @@ vyn_conv_End vyn_conv_WriteTo(vyn_TGA_File *file);
 /// create: " file:  <name>" on standard output and the error line for
 /// VYN_FILE_ERROR_OPEN under the module's opener (IMG on standard output,
 /// TGA on standard error).  Null when refused or not created.
-vyn_IMG_File *vyn_conv_CreateImg(vyn_frame_Files others, const std::string &outname);
-vyn_TGA_File *vyn_conv_CreateTga(vyn_frame_Files others, const std::string &outname);
+vyn_IMG_File *vyn_conv_CreateImg(const vyn_frame_Files &others, const std::string &outname);
+vyn_TGA_File *vyn_conv_CreateTga(const vyn_frame_Files &others, const std::string &outname);
 
 /// Copies height lines of width pixels: each line is read from `from` and,
 /// when that succeeded, written to `to`; " <i> Lines Complete ...\r" is
@@ -51,5 +53,17 @@ vyn_TGA_File *vyn_conv_CreateTga(vyn_frame_Files others, const std::string &outn
 /// keeps the lines copied before the failure.
 vyn_file_Error vyn_conv_CopyLines(int width, int height, const vyn_conv_End &from,
                                   const vyn_conv_End &to);
+
+/// The IMG editors' open step: opens the IMG file inname for reading, then
+/// creates the IMG file outname with the input's size through the program
+/// frame (refused when it is the input or one of others).  False after
+/// " Error <in_verb> file <inname>" when the input cannot be opened (the
+/// editors say "opening" or, as they always have, "creating"), or after
+/// " Error creating file <outname>" when the output is refused or cannot be
+/// created.  Nothing is closed on failure: the program ends, and the files
+/// stay as they are.
+bool vyn_conv_OpenImgEdit(const std::string &inname, const std::string &outname,
+                          const char *in_verb, vyn_IMG_File **in, vyn_IMG_File **out,
+                          const vyn_frame_Files &others = {});
 
 #endif

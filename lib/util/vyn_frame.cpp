@@ -3,7 +3,7 @@
 
 #include "vyn_util.h"
 
-bool vyn_frame_Collides(const std::string &outname, vyn_frame_Files others) {
+bool vyn_frame_Collides(const std::string &outname, const vyn_frame_Files &others) {
   for (const vyn_frame_File &f : others)
     if (vyn_SameFile(f.fp, outname.c_str())) return true;
   return false;

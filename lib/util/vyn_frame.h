@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
+#include <vector>
 #include <string>
 #include <type_traits>
 
@@ -21,12 +21,12 @@ struct vyn_frame_File {
 };
 
 /// The run's other files, as the call site lists them.
-using vyn_frame_Files = std::initializer_list<vyn_frame_File>;
+using vyn_frame_Files = std::vector<vyn_frame_File>;
 
 /// True when outname (the full name the output will be created under) is
 /// one of others: the same device and inode as an open stream.  A name that
 /// does not exist yet is none of them.
-bool vyn_frame_Collides(const std::string &outname, vyn_frame_Files others);
+bool vyn_frame_Collides(const std::string &outname, const vyn_frame_Files &others);
 
 /// Creates a program's output: when outname is one of the run's other files
 /// (vyn_frame_Collides), refused() prints whatever the program shows in
@@ -35,7 +35,7 @@ bool vyn_frame_Collides(const std::string &outname, vyn_frame_Files others);
 /// of create(), which creates the output under outname.  The caller takes
 /// either failure down its own create-failure path.
 template <class Create>
-std::invoke_result_t<Create> vyn_frame_CreateOutput(vyn_frame_Files others,
+std::invoke_result_t<Create> vyn_frame_CreateOutput(const vyn_frame_Files &others,
                                                     const std::string &outname, Create &&create,
                                                     const std::function<void()> &refused = {}) {
   if (vyn_frame_Collides(outname, others)) {

@@ -115,7 +115,7 @@ int main(int argc, char *argv[]) {
     if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
   }
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgPair(opt.input, opt.output, "opening", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(opt.input, opt.output, "opening", &in, &out)) return -1;
 
   const vyn_file_Error err = vyn_proc_Threshold(in, out, opt.upper, opt.uclamp, opt.lower,
                                                 opt.lclamp, opt.uwhite, opt.stretch, opt.keep);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pixl.h"
 #include "vyn_util.h"
@@ -74,11 +75,8 @@ int main(int argc, char *argv[]) {
   if (in1 == nullptr) return -1;
   vyn_IMG_File *in2 = open_input(in2name);
   if (in2 == nullptr) return -1;
-  // Creating the output would truncate an input when both name one file.
-  const std::string outfile = vyn_IMG_FileName(outname.c_str());
-  vyn_IMG_File *out = nullptr;
-  if (!vyn_SameFile(in1->fp, outfile.c_str()) && !vyn_SameFile(in2->fp, outfile.c_str()))
-    out = vyn_IMG_FileOpen(outname.c_str(), "wb");
+  vyn_IMG_File *out = vyn_frame_CreateOutput({in1->fp, in2->fp}, vyn_IMG_FileName(outname.c_str()),
+                                             [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
   if (out == nullptr) {
     std::printf(" Error creating file %s\n", outname.c_str());
     return -1;

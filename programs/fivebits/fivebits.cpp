@@ -155,7 +155,7 @@ int main(int argc, char *argv[]) {
   const std::string inname = argv[argc - 2], outname = argv[argc - 1];
 
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgPair(inname, outname, "creating", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out)) return -1;
 
   const std::size_t width = in->isizex;
   const int height = in->isizey;

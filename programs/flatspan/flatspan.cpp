@@ -49,7 +49,7 @@ int main(int argc, char *argv[]) {
   std::printf(" Output file:  %s\n", outname.c_str());
 
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgPair(inname, outname, "opening", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "opening", &in, &out)) return -1;
 
   const vyn_file_Error err = vyn_proc_HistogramEqual(in, out, save);
   if (err != VYN_FILE_ERROR_SUCCESS) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "vyn_filt.h"
-#include "vyn_frame.h"
+#include "vyn_conv.h"
 #include "vyn_img.h"
 
 namespace {
@@ -47,19 +47,8 @@ int main(int argc, char *argv[]) {
 
   // A failure leaves the files open: the output keeps its creation header
   // and whatever lines were written under it.
-  vyn_IMG_File *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
-  if (in == nullptr) {
-    std::printf(" Error creating file %s\n", inname.c_str());
-    return -1;
-  }
-  vyn_IMG_File *out = vyn_frame_CreateOutput({in->fp}, vyn_IMG_FileName(outname.c_str()),
-                                             [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
-  if (out == nullptr) {
-    std::printf(" Error creating file %s\n", outname.c_str());
-    return -1;
-  }
-  out->isizex = in->isizex;
-  out->isizey = in->isizey;
+  vyn_IMG_File *in = nullptr, *out = nullptr;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out)) return -1;
 
   vyn_proc_Filter filter{};
   vyn_file_Error err = vyn_proc_FileReadFilter(filtername.c_str(), &filter);

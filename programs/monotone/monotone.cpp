@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vyn_frame.h"
+#include "vyn_conv.h"
 #include "vyn_img.h"
 
 namespace {
@@ -51,19 +51,8 @@ int main(int argc, char *argv[]) {
   std::printf(" Output file:  %s\n", outname.c_str());
 
   // Failures leave the files as they are: an output keeps its creation header.
-  vyn_IMG_File *in = vyn_IMG_FileOpen(inname.c_str(), "rb");
-  if (in == nullptr) {
-    std::printf(" Error creating file %s\n", inname.c_str());
-    return -1;
-  }
-  vyn_IMG_File *out = vyn_frame_CreateOutput({in->fp}, vyn_IMG_FileName(outname.c_str()),
-                                             [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
-  if (out == nullptr) {
-    std::printf(" Error creating file %s\n", outname.c_str());
-    return -1;
-  }
-  out->isizex = in->isizex;
-  out->isizey = in->isizey;
+  vyn_IMG_File *in = nullptr, *out = nullptr;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out)) return -1;
 
   const std::size_t width = in->isizex;
   if (width == 0) return VYN_FILE_ERROR_MEMORY;

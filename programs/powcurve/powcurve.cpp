@@ -38,7 +38,7 @@ int main(int argc, char *argv[]) {
   std::printf(" Output file:  %s\n", outname.c_str());
 
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgPair(inname, outname, "opening", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "opening", &in, &out)) return -1;
 
   const double gamma = vyn_atof(argv[1]);
   std::printf(" using gamma value = %g\n", gamma);
