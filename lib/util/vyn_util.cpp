@@ -128,3 +128,20 @@ bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   if (pending_cr) text->push_back('\r');
   return !std::ferror(fp);
 }
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+void vyn_OpenStdDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself.
+    const int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (n >= 0 && n != fd) {
+      dup2(n, fd);
+      close(n);
+    }
+  }
+}

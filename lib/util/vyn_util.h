@@ -56,4 +56,9 @@ constexpr std::size_t VYN_TEXT_LIMIT = 1u << 20;
 /// Returns false on a read error.
 bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes = VYN_TEXT_LIMIT);
 
+/// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
+/// no file a program opens afterwards takes one of them and receives (or
+/// feeds) its console.  Programs call it first thing.
+void vyn_OpenStdDescriptors();
+
 #endif

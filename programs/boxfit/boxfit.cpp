@@ -73,6 +73,7 @@ void parse_switches(int argc, char *argv[], Options *opt) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  vyn_OpenStdDescriptors();
   if (argc < 4) {
     prn_usage();
     return -1;

@@ -173,3 +173,17 @@ TEST(Boxfit, MissingInputAndRefusedOutput) {
     EXPECT_EQ(vyntest::ReadBytes(dir.file("in.img")), before);
   }
 }
+
+TEST(Boxfit, ClosedConsoleDescriptorsNeverReachTheFiles) {
+  // With standard input and output closed the files would take descriptors
+  // 0 and 1, and the console text would land in the output (the picture is
+  // tall enough for the console buffer to be written before the output closes).
+  TempDir dir;
+  const Picture in = CoordPicture(2, 5000);
+  vyntest::WriteImg(dir.file("in.img"), in);
+  const auto r = RunProgram("/bin/sh", {"-c", "exec 0<&- 1>&- 2>&-; exec \"$0\" -i in.img out.img",
+                                        Bin("boxfit")},
+                            dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(vyntest::ReadBytes(dir.file("out.img")), vyntest::EncodeImg(in));
+}
