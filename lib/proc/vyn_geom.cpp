@@ -67,8 +67,7 @@ void vyn_geom_HalveLine(const vyn_IMG_PixelValue *a, const vyn_IMG_PixelValue *b
       po[3 * j + c] = static_cast<vyn_Byte>((row(6 * j + c) + row(6 * j + 3 + c)) >> 1);
 }
 
-void vyn_geom_DoubleLine(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out,
-                         std::size_t width) {
+void vyn_geom_DoubleLine(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width) {
   for (std::size_t n = 0; n < width; ++n) {
     out[2 * n] = in[n];
     out[2 * n + 1] = in[n];
@@ -151,8 +150,7 @@ vyn_file_Error vyn_proc_HalveSize(vyn_IMG_File *infile, vyn_IMG_File *outfile, v
   outfile->isizey = static_cast<std::uint16_t>(infile->isizey / (lrows ? 2 : 1));
   PrintResolution(outfile);
   Line first, second, out;
-  if (NoPixels(infile, outfile) ||
-      !AllocLines(LineWidth(infile, outfile), {&first, &second, &out}))
+  if (NoPixels(infile, outfile) || !AllocLines(LineWidth(infile, outfile), {&first, &second, &out}))
     return VYN_FILE_ERROR_MEMORY;
   const int height = outfile->isizey;
   for (int j = 0; j < height; ++j) {

@@ -43,20 +43,28 @@ class RowCache {
  public:
   /// A line buffer of the routine, as the reads so far have left it.
   struct Line {
-    vyn_geom_frame::Line own;             ///< the routine's own pixels
+    vyn_geom_frame::Line own;                ///< the routine's own pixels
     const vyn_IMG_PixelValue *px = nullptr;  ///< what the line shows: own, or a slot
-    int slot = -1;                        ///< the slot px is, or -1
-    std::uint64_t id = 0;                 ///< changes whenever what px shows changes
+    int slot = -1;                           ///< the slot px is, or -1
+    std::uint64_t id = 0;                    ///< changes whenever what px shows changes
   };
 
   /// Sets up to slots rows of the file's width (fewer when the file stores
   /// fewer, at least 3) and the lines' own buffers of alloc pixels.  False
   /// when memory runs out.
-  bool init(vyn_IMG_File *f, std::size_t alloc, std::size_t slots, std::initializer_list<Line *> lines) {
+  bool init(vyn_IMG_File *f, std::size_t alloc, std::size_t slots,
+            std::initializer_list<Line *> lines) {
     f_ = f;
-    width_ = f->isizex;
+    width_ = std::max<std::size_t>(f->isizex, 1);
     stored_ = std::min<int>(f->iscan_final, f->isizey);
+    // Slots are filled by the reads before anything looks at them.  Fewer
+    // slots than asked for only cost decoding rows again.
     nslots_ = std::clamp<std::size_t>(slots, 3, std::max(3, stored_));
+    for (;; nslots_ = std::max<std::size_t>(3, nslots_ / 2)) {
+      pixels_.reset(new (std::nothrow) vyn_IMG_PixelValue[nslots_ * width_]);
+      if (pixels_ != nullptr || nslots_ == 3) break;
+    }
+    if (pixels_ == nullptr) return false;
     try {
       slot_of_.assign(static_cast<std::size_t>(stored_), -1);
       row_in_.assign(nslots_, -1);
@@ -72,9 +80,7 @@ class RowCache {
     } catch (const std::bad_alloc &) {
       return false;
     }
-    // Slots are filled by the reads before anything looks at them.
-    pixels_.reset(new (std::nothrow) vyn_IMG_PixelValue[nslots_ * std::max<std::size_t>(width_, 1)]);
-    return pixels_ != nullptr;
+    return true;
   }
 
   /// Rows 0 .. stored() - 1 are those the file stores.
@@ -88,7 +94,8 @@ class RowCache {
       line->id = ++next_id_;
       return vyn_IMG_FileReadLine(f_, line->own.data(), line_number(row));
     }
-    if (row < 0 || row >= stored_) return vyn_IMG_FileReadLine(f_, scratch_.data(), line_number(row));
+    if (row < 0 || row >= stored_)
+      return vyn_IMG_FileReadLine(f_, scratch_.data(), line_number(row));
     int s = slot_of_[static_cast<std::size_t>(row)];
     if (s < 0) {
       s = victim();
@@ -116,9 +123,7 @@ class RowCache {
   vyn_file_Error read_next_unstored() { return vyn_IMG_FileReadNextLine(f_, scratch_.data()); }
 
  private:
-  vyn_IMG_PixelValue *slot(int s) {
-    return pixels_.get() + static_cast<std::size_t>(s) * std::max<std::size_t>(width_, 1);
-  }
+  vyn_IMG_PixelValue *slot(int s) { return pixels_.get() + static_cast<std::size_t>(s) * width_; }
 
   void unpin(Line *line) {
     if (line->slot >= 0) --pins_[line->slot];
@@ -137,7 +142,7 @@ class RowCache {
   }
 
   vyn_IMG_File *f_ = nullptr;
-  std::size_t width_ = 0;
+  std::size_t width_ = 1;  // pixels per slot
   int stored_ = 0;
   std::size_t nslots_ = 0, filled_ = 0;
   std::unique_ptr<vyn_IMG_PixelValue[]> pixels_;
@@ -330,7 +335,8 @@ vyn_file_Error vyn_proc_Resample(vyn_IMG_File *infile, vyn_IMG_File *outfile, st
     } else {
       std::int64_t b = 0;
       float fy = 0.0f;
-      const std::int64_t n = vyn_geom_SourceOffset(std::int64_t{y} - idby, sy, &b, &fy) ? isby + b : -1;
+      const std::int64_t n =
+          vyn_geom_SourceOffset(std::int64_t{y} - idby, sy, &b, &fy) ? isby + b : -1;
       vyn_file_Error err = rows.read(&src, n);
       if (err != VYN_FILE_ERROR_SUCCESS) return err;
       const RowCache::Line *lower = &src;
@@ -397,7 +403,8 @@ vyn_file_Error vyn_proc_Rotate(vyn_IMG_File *infile, vyn_IMG_File *outfile, floa
   RowCache::Line sample, below;
   vyn_geom_frame::Line out;
   const std::size_t alloc = LineWidth(infile, outfile);
-  if (NoPixels(infile, outfile) || !rows.init(infile, alloc, g_cache_limit / row_bytes, {&sample, &below}) ||
+  if (NoPixels(infile, outfile) ||
+      !rows.init(infile, alloc, g_cache_limit / row_bytes, {&sample, &below}) ||
       !AllocLines(alloc, {&out}))
     return VYN_FILE_ERROR_MEMORY;
 

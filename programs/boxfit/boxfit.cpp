@@ -109,9 +109,11 @@ int main(int argc, char *argv[]) {
   opt.se = opt.de = Corner{in->isizex, in->isizey};
   parse_switches(argc, argv, &opt);
   std::printf(" Source      Box is (%ld, %ld) (%ld %ld)\n", static_cast<long>(opt.sb.x),
-              static_cast<long>(opt.sb.y), static_cast<long>(opt.se.x), static_cast<long>(opt.se.y));
+              static_cast<long>(opt.sb.y), static_cast<long>(opt.se.x),
+              static_cast<long>(opt.se.y));
   std::printf(" Destination Box is (%ld, %ld) (%ld %ld)\n", static_cast<long>(opt.db.x),
-              static_cast<long>(opt.db.y), static_cast<long>(opt.de.x), static_cast<long>(opt.de.y));
+              static_cast<long>(opt.db.y), static_cast<long>(opt.de.x),
+              static_cast<long>(opt.de.y));
   out->isizex = static_cast<std::uint16_t>(opt.de.x);
   out->isizey = static_cast<std::uint16_t>(opt.de.y);
 

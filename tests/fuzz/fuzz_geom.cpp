@@ -23,12 +23,24 @@ std::int32_t coord(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 
 void run(const std::uint8_t *p, vyn_IMG_File *in, vyn_IMG_File *out) {
   switch (p[0] % 8) {
-    case 0: vyn_proc_FlipHorizontal(in, out); break;
-    case 1: vyn_proc_FlipVertical(in, out); break;
-    case 2: vyn_proc_HalveSize(in, out, flag(p[1], 0), flag(p[1], 1)); break;
-    case 3: vyn_proc_DoubleSize(in, out, flag(p[1], 0), flag(p[1], 1)); break;
-    case 4: vyn_proc_Translate(in, out, coord(p[2]), coord(p[3]), flag(p[1], 0)); break;
-    case 5: vyn_proc_Crop(in, out, coord(p[2]), coord(p[3]), coord(p[4]), coord(p[5])); break;
+    case 0:
+      vyn_proc_FlipHorizontal(in, out);
+      break;
+    case 1:
+      vyn_proc_FlipVertical(in, out);
+      break;
+    case 2:
+      vyn_proc_HalveSize(in, out, flag(p[1], 0), flag(p[1], 1));
+      break;
+    case 3:
+      vyn_proc_DoubleSize(in, out, flag(p[1], 0), flag(p[1], 1));
+      break;
+    case 4:
+      vyn_proc_Translate(in, out, coord(p[2]), coord(p[3]), flag(p[1], 0));
+      break;
+    case 5:
+      vyn_proc_Crop(in, out, coord(p[2]), coord(p[3]), coord(p[4]), coord(p[5]));
+      break;
     case 6:
       // Destination ending corners stay small; negative ones are refused.
       vyn_proc_Resample(in, out, coord(p[2]), coord(p[3]), coord(p[4]), coord(p[5]),

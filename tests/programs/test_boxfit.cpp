@@ -78,15 +78,28 @@ TEST(Boxfit, SwitchScan) {
     Px first;           // output pixel (0, 0)
   } cases[] = {
       // Unknown words are skipped.
-      {{"x", "in.img", "out.img"}, "(0, 0) (9 6)\n Destination Box is (0, 0) (9 6)", 9, 6, in.at(0, 0)},
+      {{"x", "in.img", "out.img"},
+       "(0, 0) (9 6)\n Destination Box is (0, 0) (9 6)",
+       9,
+       6,
+       in.at(0, 0)},
       // -sb takes "5" and the input's name (atol: 0) as its corner.
-      {{"-sb", "5", "in.img", "out.img"}, "(5, 0) (9 6)\n Destination Box is (0, 0) (9 6)", 9, 6,
+      {{"-sb", "5", "in.img", "out.img"},
+       "(5, 0) (9 6)\n Destination Box is (0, 0) (9 6)",
+       9,
+       6,
        in.at(5, 0)},
       // A repeated switch overrides the earlier one; values as atol reads them.
       {{"-de", "5", "5", "-de", "3", "2x", "in.img", "out.img"},
-       "(0, 0) (9 6)\n Destination Box is (0, 0) (3 2)", 3, 2, in.at(0, 0)},
+       "(0, 0) (9 6)\n Destination Box is (0, 0) (3 2)",
+       3,
+       2,
+       in.at(0, 0)},
       {{"-db", "4", "2", "-sb", "+1", " 1", "in.img", "out.img"},
-       "(1, 1) (9 6)\n Destination Box is (4, 2) (9 6)", 9, 6, kBlack},
+       "(1, 1) (9 6)\n Destination Box is (4, 2) (9 6)",
+       9,
+       6,
+       kBlack},
   };
   for (const auto &c : cases) {
     TempDir dir;
@@ -108,8 +121,8 @@ TEST(Boxfit, UsageExampleAndShrink) {
   const Picture in = CoordPicture(640, 480);
   vyntest::WriteImg(dir.file("this.img"), in);
   auto r = RunProgram(Bin("boxfit"),
-                      {"-sb", "20", "50", "-se", "300", "200", "-db", "100", "0", "-de", "320", "400",
-                       "this.img", "new.img"},
+                      {"-sb", "20", "50", "-se", "300", "200", "-db", "100", "0", "-de", "320",
+                       "400", "this.img", "new.img"},
                       dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(" scale = 0.785714 2.66667\n"), std::string::npos);
@@ -181,9 +194,9 @@ TEST(Boxfit, ClosedConsoleDescriptorsNeverReachTheFiles) {
   TempDir dir;
   const Picture in = CoordPicture(2, 5000);
   vyntest::WriteImg(dir.file("in.img"), in);
-  const auto r = RunProgram("/bin/sh", {"-c", "exec 0<&- 1>&- 2>&-; exec \"$0\" -i in.img out.img",
-                                        Bin("boxfit")},
-                            dir.path());
+  const auto r = RunProgram(
+      "/bin/sh", {"-c", "exec 0<&- 1>&- 2>&-; exec \"$0\" -i in.img out.img", Bin("boxfit")},
+      dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(vyntest::ReadBytes(dir.file("out.img")), vyntest::EncodeImg(in));
 }

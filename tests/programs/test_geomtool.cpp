@@ -31,8 +31,8 @@ TEST(Geomtool, EveryCommandRunsItsRoutine) {
   const struct {
     std::vector<std::string> args;
     int w, h;
-    int x, y;    // an output pixel ...
-    int sx, sy;  // ... and the input pixel it must be (-1: black)
+    int x, y;             // an output pixel ...
+    int sx, sy;           // ... and the input pixel it must be (-1: black)
     const char *console;  // a line the routine prints
   } cases[] = {
       {{"flip-h"}, 6, 4, 0, 1, 5, 1, " 4 Lines Completed ...\n"},
@@ -41,7 +41,14 @@ TEST(Geomtool, EveryCommandRunsItsRoutine) {
       {{"double", "0", "1"}, 12, 4, 11, 3, 5, 3, " The new file's resolution will be 12 x 4\n"},
       {{"translate", "-2", "1", "1"}, 6, 4, 5, 0, 1, 3, " 4 Lines Completed ...\n"},
       {{"translate", "2", "0", "0"}, 6, 4, 1, 2, -1, -1, " 4 Lines Completed ...\n"},
-      {{"crop", "1", "2", "4", "6"}, 3, 4, 2, 1, 3, 3, " The new file's resolution will be 3 x 4\n"},
+      {{"crop", "1", "2", "4", "6"},
+       3,
+       4,
+       2,
+       1,
+       3,
+       3,
+       " The new file's resolution will be 3 x 4\n"},
       {{"rotate", "90", "0", "0", "0", "0"}, 10, 10, 5, 3, 5, 2, " 4 Lines Completed ...\n"},
       {{"rotate", "90abc", "1", "1", "640", "480"}, 10, 10, 5, 5, 3, 2, " in/px = "},
   };
@@ -69,10 +76,18 @@ TEST(Geomtool, ExitStatusIsTheRoutinesResult) {
       {{"crop", "2", "0", "2", "3"}, 1, " VYN_FILE:  vyn_proc_Crop - Invalid request\n"},
       {{"double", "1", "1"}, 1, " VYN_FILE:  vyn_proc_DoubleSize - Invalid request\n"},
       {{"rotate", "nan", "0", "0", "0", "0"}, 1, " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
-      {{"rotate", "-inf", "0", "0", "0", "0"}, 1, " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
-      {{"rotate", "1e300", "0", "0", "0", "0"}, 1, " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
-      {{"rotate", "1e20", "0", "0", "0", "0"}, 1, " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
-      {{"rotate", "30", "0", "1", "640", "0"}, 1, " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
+      {{"rotate", "-inf", "0", "0", "0", "0"},
+       1,
+       " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
+      {{"rotate", "1e300", "0", "0", "0", "0"},
+       1,
+       " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
+      {{"rotate", "1e20", "0", "0", "0", "0"},
+       1,
+       " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
+      {{"rotate", "30", "0", "1", "640", "0"},
+       1,
+       " VYN_FILE:  vyn_proc_Rotate - Invalid request\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -62,9 +62,8 @@ TEST(GeomHalve, AveragesRowsThenColumnsRoundingDown) {
   in.at(1, 0) = Px{254, 2, 11};
   in.at(0, 1) = Px{254, 4, 13};
   in.at(1, 1) = Px{255, 7, 0};
-  const auto r = RunOn(in, [](vyn_IMG_File *i, vyn_IMG_File *o) {
-    return vyn_proc_HalveSize(i, o, TRUE, TRUE);
-  });
+  const auto r = RunOn(
+      in, [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_HalveSize(i, o, TRUE, TRUE); });
   EXPECT_EQ(r.err, 0);
   ASSERT_EQ(r.out.width, 1);
   ASSERT_EQ(r.out.height, 1);
@@ -72,8 +71,9 @@ TEST(GeomHalve, AveragesRowsThenColumnsRoundingDown) {
   EXPECT_EQ(r.out.at(0, 0), (Px{static_cast<std::uint8_t>(want(255, 254, 254, 255)),
                                 static_cast<std::uint8_t>(want(1, 2, 4, 7)),
                                 static_cast<std::uint8_t>(want(10, 11, 13, 0))}));
-  EXPECT_EQ(r.console, " The new file's resolution will be 1 x 1\n"
-                       " 0 Lines Completed ...\r 1 Lines Completed ...\n");
+  EXPECT_EQ(r.console,
+            " The new file's resolution will be 1 x 1\n"
+            " 0 Lines Completed ...\r 1 Lines Completed ...\n");
 }
 
 TEST(GeomHalve, EachAxisAlone) {
@@ -82,21 +82,22 @@ TEST(GeomHalve, EachAxisAlone) {
     return vyn_proc_HalveSize(i, o, TRUE, FALSE);
   });
   EXPECT_EQ(rows.out, vyntest::MakePicture(4, 2, [](int x, int y) {
-    return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(2 * y),
-              static_cast<std::uint8_t>(16 * x + 2 * y)};
-  }));
+              return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(2 * y),
+                        static_cast<std::uint8_t>(16 * x + 2 * y)};
+            }));
   const auto cols = RunOn(CoordPicture(5, 2), [](vyn_IMG_File *i, vyn_IMG_File *o) {
     return vyn_proc_HalveSize(i, o, FALSE, TRUE);
   });
   EXPECT_EQ(cols.out, vyntest::MakePicture(2, 2, [](int x, int y) {
-    return Px{static_cast<std::uint8_t>(2 * x), static_cast<std::uint8_t>(y),
-              static_cast<std::uint8_t>(32 * x + 8 + y)};
-  }));
+              return Px{static_cast<std::uint8_t>(2 * x), static_cast<std::uint8_t>(y),
+                        static_cast<std::uint8_t>(32 * x + 8 + y)};
+            }));
   // One pixel wide, halved across: no pixels left.
-  EXPECT_EQ(RunOn(CoordPicture(1, 2), [](vyn_IMG_File *i, vyn_IMG_File *o) {
-              return vyn_proc_HalveSize(i, o, FALSE, TRUE);
-            }).err,
-            VYN_FILE_ERROR_MEMORY);
+  EXPECT_EQ(
+      RunOn(CoordPicture(1, 2),
+            [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_HalveSize(i, o, FALSE, TRUE); })
+          .err,
+      VYN_FILE_ERROR_MEMORY);
 }
 
 TEST(GeomDouble, RepeatsPixelsAndRows) {
@@ -105,8 +106,9 @@ TEST(GeomDouble, RepeatsPixelsAndRows) {
   });
   EXPECT_EQ(r.err, 0);
   EXPECT_EQ(r.out, Expect(4, 2, [](int x, int) { return at(x / 2, 0); }));
-  EXPECT_EQ(r.console, " The new file's resolution will be 4 x 2\n"
-                       " 0 Lines Completed ...\r 1 Lines Completed ...\n");
+  EXPECT_EQ(r.console,
+            " The new file's resolution will be 4 x 2\n"
+            " 0 Lines Completed ...\r 1 Lines Completed ...\n");
   const auto cols = RunOn(CoordPicture(3, 2), [](vyn_IMG_File *i, vyn_IMG_File *o) {
     return vyn_proc_DoubleSize(i, o, FALSE, TRUE);
   });
@@ -115,15 +117,14 @@ TEST(GeomDouble, RepeatsPixelsAndRows) {
 
 TEST(GeomDouble, RefusesSizesBeyondTheHeader) {
   const Picture wide = vyntest::MakePicture(40000, 1, [](int, int) { return Px{1, 2, 3}; });
-  const auto r = RunOn(wide, [](vyn_IMG_File *i, vyn_IMG_File *o) {
-    return vyn_proc_DoubleSize(i, o, TRUE, TRUE);
-  });
+  const auto r = RunOn(
+      wide, [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_DoubleSize(i, o, TRUE, TRUE); });
   EXPECT_EQ(r.err, VYN_FILE_ERROR_INVALID_REQUEST);
   EXPECT_EQ(r.console, "");
   EXPECT_EQ(r.out.height, 1);  // the caller's size, no rows
-  EXPECT_EQ(RunOn(wide, [](vyn_IMG_File *i, vyn_IMG_File *o) {
-              return vyn_proc_DoubleSize(i, o, TRUE, FALSE);
-            }).err,
+  EXPECT_EQ(RunOn(wide, [](vyn_IMG_File *i,
+                           vyn_IMG_File *o) { return vyn_proc_DoubleSize(i, o, TRUE, FALSE); })
+                .err,
             0);
 }
 
@@ -132,8 +133,8 @@ TEST(GeomTranslate, ShiftsWithBlackOrWrap) {
   const struct {
     int dx, dy;
     bool wrap;
-  } cases[] = {{1, 0, false},  {1, 0, true},  {0, -1, false}, {0, -1, true}, {-2, 3, false},
-               {-2, 3, true},  {5, 0, false}, {11, -9, true}, {-7, 4, true}, {0, 0, false}};
+  } cases[] = {{1, 0, false}, {1, 0, true},  {0, -1, false}, {0, -1, true}, {-2, 3, false},
+               {-2, 3, true}, {5, 0, false}, {11, -9, true}, {-7, 4, true}, {0, 0, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " wrap " << c.wrap);
     const auto r = RunOn(CoordPicture(w, h), [&](vyn_IMG_File *i, vyn_IMG_File *o) {
@@ -141,10 +142,10 @@ TEST(GeomTranslate, ShiftsWithBlackOrWrap) {
     });
     EXPECT_EQ(r.err, 0);
     EXPECT_EQ(r.out, Expect(w, h, [&](int x, int y) {
-      int sx = x - c.dx, sy = y - c.dy;
-      if (c.wrap) return at(((sx % w) + w) % w, ((sy % h) + h) % h);
-      return (sx < 0 || sx >= w || sy < 0 || sy >= h) ? kNone : at(sx, sy);
-    }));
+                int sx = x - c.dx, sy = y - c.dy;
+                if (c.wrap) return at(((sx % w) + w) % w, ((sy % h) + h) % h);
+                return (sx < 0 || sx >= w || sy < 0 || sy >= h) ? kNone : at(sx, sy);
+              }));
   }
 }
 
@@ -158,10 +159,11 @@ TEST(GeomTranslate, ExtremeShiftsStayInside) {
     const auto wrapped = RunOn(CoordPicture(3, 2), [&](vyn_IMG_File *i, vyn_IMG_File *o) {
       return vyn_proc_Translate(i, o, d, d, TRUE);
     });
-    const long long mx = ((static_cast<long long>(d) % 3) + 3) % 3, my = ((static_cast<long long>(d) % 2) + 2) % 2;
+    const long long mx = ((static_cast<long long>(d) % 3) + 3) % 3,
+                    my = ((static_cast<long long>(d) % 2) + 2) % 2;
     EXPECT_EQ(wrapped.out, Expect(3, 2, [&](int x, int y) {
-      return at(static_cast<int>((x - mx + 3) % 3), static_cast<int>((y - my + 2) % 2));
-    }));
+                return at(static_cast<int>((x - mx + 3) % 3), static_cast<int>((y - my + 2) % 2));
+              }));
   }
 }
 
@@ -176,9 +178,9 @@ TEST(GeomCrop, BoxesInsideAndAcrossTheEdges) {
     });
     EXPECT_EQ(r.err, 0);
     EXPECT_EQ(r.out, Expect(b.ex - b.bx, b.ey - b.by, [&](int k, int m) {
-      const int sx = b.bx + k, sy = b.by + m;
-      return (sx < 0 || sx >= 4 || sy < 0 || sy >= 4) ? kNone : at(sx, sy);
-    }));
+                const int sx = b.bx + k, sy = b.by + m;
+                return (sx < 0 || sx >= 4 || sy < 0 || sy >= 4) ? kNone : at(sx, sy);
+              }));
   }
 }
 
@@ -186,13 +188,15 @@ TEST(GeomCrop, ConsoleAndRefusals) {
   const auto r = RunOn(CoordPicture(2, 120), [](vyn_IMG_File *i, vyn_IMG_File *o) {
     return vyn_proc_Crop(i, o, 0, 10, 2, 101);
   });
-  EXPECT_EQ(r.console, " The new file's resolution will be 2 x 91\n"
-                       " 50 Lines Completed ...\r 100 Lines Completed ...\r"
-                       " 91 Lines Completed ...\n");
+  EXPECT_EQ(r.console,
+            " The new file's resolution will be 2 x 91\n"
+            " 50 Lines Completed ...\r 100 Lines Completed ...\r"
+            " 91 Lines Completed ...\n");
   const struct {
     std::int32_t bx, by, ex, ey;
-  } refused[] = {{2, 0, 2, 3}, {0, 2, 3, 2}, {3, 0, 1, 3}, {0, 0, 65536, 2},
-                 {INT32_MIN, 0, INT32_MAX, 1}, {0, -1, 1, 65535}};
+  } refused[] = {
+      {2, 0, 2, 3},     {0, 2, 3, 2}, {3, 0, 1, 3}, {0, 0, 65536, 2}, {INT32_MIN, 0, INT32_MAX, 1},
+      {0, -1, 1, 65535}};
   for (const auto &b : refused) {
     const auto bad = RunOn(CoordPicture(4, 4), [&](vyn_IMG_File *i, vyn_IMG_File *o) {
       return vyn_proc_Crop(i, o, b.bx, b.by, b.ex, b.ey);
@@ -219,10 +223,12 @@ TEST(GeomStreaming, RowsTheFileDoesNotStoreRepeatTheLastRowRead) {
   const auto half = RunOnBytes(bytes, [](vyn_IMG_File *i, vyn_IMG_File *o) {
     return vyn_proc_HalveSize(i, o, FALSE, TRUE);
   });
-  EXPECT_EQ(half.out, RunOn(Expect(4, 4, [](int x, int y) { return at(x, y < 2 ? y : 1); }),
-                            [](vyn_IMG_File *i, vyn_IMG_File *o) {
-                              return vyn_proc_HalveSize(i, o, FALSE, TRUE);
-                            }).out);
+  EXPECT_EQ(
+      half.out,
+      RunOn(Expect(4, 4, [](int x, int y) { return at(x, y < 2 ? y : 1); }), [](vyn_IMG_File *i,
+                                                                                vyn_IMG_File *o) {
+        return vyn_proc_HalveSize(i, o, FALSE, TRUE);
+      }).out);
   // The vertical flip reads only the stored rows.
   const auto up = RunOnBytes(bytes, vyn_proc_FlipVertical);
   EXPECT_EQ(up.out, Expect(4, 4, [](int x, int y) { return y < 2 ? at(x, 1 - y) : kNone; }));
@@ -239,11 +245,14 @@ TEST(GeomStreaming, FailuresAndEmptyPictures) {
   } routines[] = {
       {"flip-h", vyn_proc_FlipHorizontal, VYN_FILE_ERROR_READ},
       {"flip-v", vyn_proc_FlipVertical, VYN_FILE_ERROR_READ},
-      {"halve", [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_HalveSize(i, o, FALSE, FALSE); },
+      {"halve",
+       [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_HalveSize(i, o, FALSE, FALSE); },
        VYN_FILE_ERROR_READ},
-      {"double", [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_DoubleSize(i, o, FALSE, FALSE); },
+      {"double",
+       [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_DoubleSize(i, o, FALSE, FALSE); },
        VYN_FILE_ERROR_READ},
-      {"translate", [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_Translate(i, o, 1, 1, TRUE); },
+      {"translate",
+       [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_Translate(i, o, 1, 1, TRUE); },
        VYN_FILE_ERROR_READ},
       {"crop", [](vyn_IMG_File *i, vyn_IMG_File *o) { return vyn_proc_Crop(i, o, 0, 0, 2, 3); },
        VYN_FILE_ERROR_READ},

@@ -35,8 +35,8 @@ int blend(int a, int b, int c, int d, float fx, float fy) {
 
 // Resampling as plainly as it can be written: every row read from the file
 // by number, the row below with the next sequential read.
-int PlainResample(vyn_IMG_File *in, vyn_IMG_File *out, int sbx, int sby, int sex, int sey,
-                  int dbx, int dby, int dex, int dey, bool interp) {
+int PlainResample(vyn_IMG_File *in, vyn_IMG_File *out, int sbx, int sby, int sex, int sey, int dbx,
+                  int dby, int dex, int dey, bool interp) {
   out->isizex = static_cast<std::uint16_t>(dex);
   out->isizey = static_cast<std::uint16_t>(dey);
   std::printf(" The new file's resolution will be %d x %d\n", out->isizex, out->isizey);
@@ -234,8 +234,8 @@ TEST(GeomResample, EdgesOfTheSourceAndDestination) {
   EXPECT_EQ(clipped.err, 0);
   EXPECT_EQ(clipped.out.at(0, 0), pic.at(3, 1));
   // A destination box of no width or height samples nothing.
-  for (const auto &routine : {Resample(0, 0, 6, 4, 3, 0, 3, 4, false),
-                              Resample(0, 0, 6, 4, 0, 5, 6, 4, true)}) {
+  for (const auto &routine :
+       {Resample(0, 0, 6, 4, 3, 0, 3, 4, false), Resample(0, 0, 6, 4, 0, 5, 6, 4, true)}) {
     const auto none = RunOn(pic, routine);
     EXPECT_EQ(none.err, 0);
     for (const Px &p : none.out.pixels) EXPECT_EQ(p, (Px{0, 0, 0}));
@@ -250,8 +250,11 @@ TEST(GeomResample, EdgesOfTheSourceAndDestination) {
 TEST(GeomResample, RefusedBoxes) {
   const struct {
     int sbx, sby, sex, sey, dbx, dby, dex, dey;
-  } boxes[] = {{2, 0, 2, 4, 0, 0, 4, 4},  {0, 1, 4, 1, 0, 0, 4, 4},     {0, 0, 4, 4, 0, 0, -1, 4},
-               {0, 0, 4, 4, 0, 0, 4, 65536}, {0, 0, 4, 4, 0, 0, 65536, 4}};
+  } boxes[] = {{2, 0, 2, 4, 0, 0, 4, 4},
+               {0, 1, 4, 1, 0, 0, 4, 4},
+               {0, 0, 4, 4, 0, 0, -1, 4},
+               {0, 0, 4, 4, 0, 0, 4, 65536},
+               {0, 0, 4, 4, 0, 0, 65536, 4}};
   for (const auto &b : boxes) {
     const auto r = RunOn(CoordPicture(4, 4),
                          Resample(b.sbx, b.sby, b.sex, b.sey, b.dbx, b.dby, b.dex, b.dey, true));
@@ -266,8 +269,9 @@ TEST(GeomResample, SameAsReadingEveryRowByNumber) {
   const Picture pic = Noise(13, 11, 5);
   const struct {
     int sbx, sby, sex, sey, dbx, dby, dex, dey;
-  } boxes[] = {{0, 0, 13, 11, 0, 0, 31, 29}, {2, 1, 12, 10, 3, 2, 9, 7},  {12, 10, -1, -1, 0, 0, 20, 17},
-               {0, 0, 13, 11, 0, 0, 4, 3},   {-3, 0, 15, 11, 1, 0, 40, 30}, {5, 9, 0, 2, 0, 0, 9, 13}};
+  } boxes[] = {{0, 0, 13, 11, 0, 0, 31, 29},   {2, 1, 12, 10, 3, 2, 9, 7},
+               {12, 10, -1, -1, 0, 0, 20, 17}, {0, 0, 13, 11, 0, 0, 4, 3},
+               {-3, 0, 15, 11, 1, 0, 40, 30},  {5, 9, 0, 2, 0, 0, 9, 13}};
   for (bool interp : {false, true}) {
     for (const auto &b : boxes) {
       SCOPED_TRACE(testing::Message() << "interp " << interp << " box " << b.sbx << "," << b.sby
@@ -275,10 +279,11 @@ TEST(GeomResample, SameAsReadingEveryRowByNumber) {
       // Whole files, and files storing fewer rows than their height.
       for (int stored : {11, 7, 1}) {
         const auto bytes = geomtest::StoredImg(pic, stored);
-        const auto ours =
-            RunOnBytes(bytes, Resample(b.sbx, b.sby, b.sex, b.sey, b.dbx, b.dby, b.dex, b.dey, interp));
+        const auto ours = RunOnBytes(
+            bytes, Resample(b.sbx, b.sby, b.sex, b.sey, b.dbx, b.dby, b.dex, b.dey, interp));
         const auto plain = RunOnBytes(bytes, [&](vyn_IMG_File *i, vyn_IMG_File *o) {
-          return PlainResample(i, o, b.sbx, b.sby, b.sex, b.sey, b.dbx, b.dby, b.dex, b.dey, interp);
+          return PlainResample(i, o, b.sbx, b.sby, b.sex, b.sey, b.dbx, b.dby, b.dex, b.dey,
+                               interp);
         });
         ExpectSameRun(ours, plain);
       }
@@ -309,7 +314,8 @@ TEST(GeomRotate, AngleArithmetic) {
   EXPECT_EQ(a, -90.0f);
   ASSERT_TRUE(vyn_geom_NormaliseAngle(365.5f, &a));
   EXPECT_EQ(a, 5.5f);
-  for (const float bad : {NAN, INFINITY, -INFINITY, 1e30f}) EXPECT_FALSE(vyn_geom_NormaliseAngle(bad, &a));
+  for (const float bad : {NAN, INFINITY, -INFINITY, 1e30f})
+    EXPECT_FALSE(vyn_geom_NormaliseAngle(bad, &a));
   float c = 0.0f, s = 0.0f;
   vyn_geom_CosSin(90.0f, &c, &s);
   EXPECT_EQ(c, 0.0f);
