@@ -9,7 +9,6 @@
 #include "vyn_geom.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +16,7 @@
 
 using vyn_geom_frame::AllocLines;
 using vyn_geom_frame::Line;
+using vyn_geom_frame::LineNumber;
 using vyn_geom_frame::LineWidth;
 using vyn_geom_frame::NoPixels;
 using vyn_geom_frame::PrintResolution;
@@ -29,12 +29,6 @@ constexpr vyn_IMG_PixelValue kBlack{{0, 0, 0}};
 std::int64_t modulo(std::int64_t x, std::int64_t m) {
   const std::int64_t r = x % m;
   return r < 0 ? r + m : r;
-}
-
-// A row number as vyn_IMG_FileReadLine takes it; one beyond int is as far
-// outside the picture as -1.
-int line_number(std::int64_t row) {
-  return (row < INT_MIN || row > INT_MAX) ? -1 : static_cast<int>(row);
 }
 
 void progress(int row) { std::printf(" %d Lines Completed ...\r", row); }
@@ -210,7 +204,7 @@ vyn_file_Error vyn_proc_Translate(vyn_IMG_File *infile, vyn_IMG_File *outfile, s
   const int height = infile->isizey;
   for (int y = 0; y < height; ++y) {
     const std::int64_t r = std::int64_t{y} - idy;
-    vyn_file_Error err = vyn_IMG_FileReadLine(infile, in.data(), line_number(r));
+    vyn_file_Error err = vyn_IMG_FileReadLine(infile, in.data(), LineNumber(r));
     if (err == VYN_FILE_ERROR_INVALID_LINE) {
       if (lwrap)
         err = vyn_IMG_FileReadLine(infile, in.data(), static_cast<int>(modulo(r, height)));

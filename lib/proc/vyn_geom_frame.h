@@ -1,11 +1,13 @@
 // What the geometry routines share inside the module (see vyn_geom.h): the
-// resolution line, the empty-picture test and zero-filled line buffers as
-// wide as the wider of the two files, so that neither the reader nor the
-// writer can leave a line.
+// resolution line, the empty-picture test, row numbers for the IMG module's
+// reader and zero-filled line buffers as wide as the wider of the two files,
+// so that neither the reader nor the writer can leave a line.
 #ifndef VYN_GEOM_FRAME_H
 #define VYN_GEOM_FRAME_H
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -31,6 +33,12 @@ inline bool NoPixels(const vyn_IMG_File *in, const vyn_IMG_File *out) {
 /// Pixels in every line buffer: the wider of the two files.
 inline std::size_t LineWidth(const vyn_IMG_File *in, const vyn_IMG_File *out) {
   return std::max<std::size_t>(in->isizex, out->isizex);
+}
+
+/// A row number as vyn_IMG_FileReadLine takes it: one beyond int is as far
+/// outside the picture as -1.
+inline int LineNumber(std::int64_t row) {
+  return (row < INT_MIN || row > INT_MAX) ? -1 : static_cast<int>(row);
 }
 
 /// Gives every line width black pixels; false when memory runs out.

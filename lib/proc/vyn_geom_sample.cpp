@@ -1,7 +1,6 @@
 // VYN_GEOM: resampling and rotation, the routines that sample the input at
 // computed positions, and the row cache they read through (see vyn_geom.h).
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "vyn_util.h"
 
 using vyn_geom_frame::AllocLines;
+using vyn_geom_frame::LineNumber;
 using vyn_geom_frame::LineWidth;
 using vyn_geom_frame::NoPixels;
 using vyn_geom_frame::PrintResolution;
@@ -25,10 +25,6 @@ constexpr double kScreenWidth = 10.4;               // inches, for the aspect co
 constexpr double kScreenHeight = 7.8;
 
 std::size_t g_cache_limit = std::size_t{512} << 20;
-
-int line_number(std::int64_t row) {
-  return (row < INT_MIN || row > INT_MAX) ? -1 : static_cast<int>(row);
-}
 
 // ---- row cache -------------------------------------------------------------
 
@@ -92,10 +88,10 @@ class RowCache {
       unpin(line);
       line->px = line->own.data();
       line->id = ++next_id_;
-      return vyn_IMG_FileReadLine(f_, line->own.data(), line_number(row));
+      return vyn_IMG_FileReadLine(f_, line->own.data(), LineNumber(row));
     }
     if (row < 0 || row >= stored_)
-      return vyn_IMG_FileReadLine(f_, scratch_.data(), line_number(row));
+      return vyn_IMG_FileReadLine(f_, scratch_.data(), LineNumber(row));
     int s = slot_of_[static_cast<std::size_t>(row)];
     if (s < 0) {
       s = victim();
@@ -233,6 +229,89 @@ class BlendCache {
   };
   Entry entries_[3];
   std::uint64_t clock_ = 0;
+};
+
+// ---- rotation --------------------------------------------------------------
+
+// What one output row of a rotation shares: the float32 offsets of its row.
+struct TurnRow {
+  float a1, a2;  // fy0 * s and fy0 * c
+};
+
+// The inverse mapping of a rotation, every step in float32 as the module's
+// arithmetic pins it: output offsets from the output centre to input positions.
+struct Turn {
+  float c = 0.0f, s = 0.0f;                              // snapped cosine and sine
+  bool aspect = false;                                   // offsets taken into inches and back
+  float ipx = 1.0f, ipy = 1.0f, pxi = 1.0f, pyi = 1.0f;  // inches per pixel, pixels per inch
+  int cxi = 0, cyi = 0;                                  // input centre
+
+  TurnRow row(int yo) const {
+    float fy0 = static_cast<float>(yo);
+    if (aspect) fy0 = fy0 * ipy;
+    return TurnRow{fy0 * s, fy0 * c};
+  }
+
+  // The input position of output offset xo on the row.
+  void position(const TurnRow &r, int xo, float *x, float *y) const {
+    float fx0 = static_cast<float>(xo);
+    if (aspect) fx0 = fx0 * ipx;
+    float px = static_cast<float>(fx0 * static_cast<double>(c) - static_cast<double>(r.a1));
+    float py = static_cast<float>(fx0 * static_cast<double>(s) + static_cast<double>(r.a2));
+    if (aspect) {
+      px = px * pxi;
+      py = py * pyi;
+    }
+    *x = static_cast<float>(cxi) + px;
+    *y = static_cast<float>(cyi) + py;
+  }
+};
+
+// Samples the input at a position through the row cache: truncation to the
+// pixel or the bilinear blend, black outside.
+struct Sampler {
+  RowCache rows;
+  RowCache::Line sample, below;  // the sample's row and the row below it
+  int w = 0, h = 0;
+  bool interp = false;
+
+  // Sets *out (left as it is outside the picture); a failed read of the
+  // sample's row is named on the console.
+  vyn_file_Error at(float x, float y, vyn_IMG_PixelValue *out) {
+    // Truncation toward zero: positions from -1 (exclusive) up to the width
+    // or height fall on a pixel; the band between -1 and 0 is row or column
+    // 0 with a negative fraction.
+    if (!(x > -1.0f && x < static_cast<float>(w) && y > -1.0f && y < static_cast<float>(h)))
+      return VYN_FILE_ERROR_SUCCESS;
+    const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+    vyn_IMG_PixelValue p00{}, p01{};
+    vyn_file_Error err = rows.read(&sample, yi);
+    if (err == VYN_FILE_ERROR_SUCCESS) {
+      p00 = sample.px[xi];
+      p01 = xi + 1 < w ? sample.px[xi + 1] : p00;
+    } else if (err != VYN_FILE_ERROR_INVALID_LINE) {
+      std::printf(" Failure reading line = %d\n", yi);
+      return err;
+    }
+    if (!interp) {
+      *out = p00;
+      return VYN_FILE_ERROR_SUCCESS;
+    }
+    vyn_IMG_PixelValue p10 = p00, p11 = p01;
+    if (yi < h - 1 && xi < w - 1) {
+      err = rows.read(&below, yi + 1);
+      if (err == VYN_FILE_ERROR_SUCCESS) {
+        p10 = below.px[xi];
+        p11 = below.px[xi + 1];
+      } else if (err != VYN_FILE_ERROR_INVALID_LINE) {
+        return err;
+      }
+    }
+    const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+    for (int k = 0; k < 3; ++k)
+      out->b[k] = vyn_geom_BlendByte(p00.b[k], p01.b[k], p10.b[k], p11.b[k], fx, fy);
+    return VYN_FILE_ERROR_SUCCESS;
+  }
 };
 
 }  // namespace
@@ -380,18 +459,18 @@ vyn_file_Error vyn_proc_Rotate(vyn_IMG_File *infile, vyn_IMG_File *outfile, floa
   const std::int64_t side = vyn_geom_RotatedSide(w, h);
   if (side > VYN_GEOM_MAX_SIZE) return VYN_FILE_ERROR_INVALID_REQUEST;
 
-  // Inches per pixel and pixels per inch on the screen the aspect is for.
-  float ipx = 1.0f, ipy = 1.0f, pxi = 1.0f, pyi = 1.0f;
+  Turn turn;
+  turn.aspect = laspect;
   if (laspect) {
-    ipy = static_cast<float>(kScreenHeight / iypixels);
-    pxi = static_cast<float>(ixpixels / kScreenWidth);
-    ipx = static_cast<float>(kScreenWidth / ixpixels);
-    pyi = static_cast<float>(iypixels / kScreenHeight);
-    std::printf(" in/px = %g %g   px/in = %g %g\n", static_cast<double>(ipx),
-                static_cast<double>(ipy), static_cast<double>(pxi), static_cast<double>(pyi));
+    turn.ipy = static_cast<float>(kScreenHeight / iypixels);
+    turn.pxi = static_cast<float>(ixpixels / kScreenWidth);
+    turn.ipx = static_cast<float>(kScreenWidth / ixpixels);
+    turn.pyi = static_cast<float>(iypixels / kScreenHeight);
+    std::printf(" in/px = %g %g   px/in = %g %g\n", static_cast<double>(turn.ipx),
+                static_cast<double>(turn.ipy), static_cast<double>(turn.pxi),
+                static_cast<double>(turn.pyi));
   }
-  float c = 0.0f, s = 0.0f;
-  vyn_geom_CosSin(angle, &c, &s);
+  vyn_geom_CosSin(angle, &turn.c, &turn.s);
   outfile->isizex = static_cast<std::uint16_t>(side);
   outfile->isizey = static_cast<std::uint16_t>(side);
   PrintResolution(outfile);
@@ -399,67 +478,29 @@ vyn_file_Error vyn_proc_Rotate(vyn_IMG_File *infile, vyn_IMG_File *outfile, floa
   // The whole decoded input when it fits the cache limit: the samples of one
   // output row wander over many input rows.
   const std::size_t row_bytes = 3 * std::max<std::size_t>(1, static_cast<std::size_t>(w));
-  RowCache rows;
-  RowCache::Line sample, below;
+  Sampler sampler;
+  sampler.w = w;
+  sampler.h = h;
+  sampler.interp = linterp;
   vyn_geom_frame::Line out;
   const std::size_t alloc = LineWidth(infile, outfile);
   if (NoPixels(infile, outfile) ||
-      !rows.init(infile, alloc, g_cache_limit / row_bytes, {&sample, &below}) ||
+      !sampler.rows.init(infile, alloc, g_cache_limit / row_bytes,
+                         {&sampler.sample, &sampler.below}) ||
       !AllocLines(alloc, {&out}))
     return VYN_FILE_ERROR_MEMORY;
 
   const int n = static_cast<int>(side);
-  const int cxo = n / 2, cyo = n / 2, cxi = w / 2, cyi = h / 2;
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  const double dc = c, ds = s;
+  turn.cxi = w / 2;
+  turn.cyi = h / 2;
   for (int i = 0; i < n; ++i) {
     std::fill(out.begin(), out.end(), vyn_IMG_PixelValue{});
-    float fy0 = static_cast<float>(i - cyo);
-    if (laspect) fy0 = fy0 * ipy;
-    const float a1 = fy0 * s, a2 = fy0 * c;
+    const TurnRow row = turn.row(i - n / 2);
     for (int col = 0; col < n; ++col) {
-      float fx0 = static_cast<float>(col - cxo);
-      if (laspect) fx0 = fx0 * ipx;
-      float x = static_cast<float>(fx0 * dc - static_cast<double>(a1));
-      float y = static_cast<float>(fx0 * ds + static_cast<double>(a2));
-      if (laspect) {
-        x = x * pxi;
-        y = y * pyi;
-      }
-      x = static_cast<float>(cxi) + x;
-      y = static_cast<float>(cyi) + y;
-      // Truncation toward zero: positions from -1 (exclusive) up to the
-      // width or height fall on a pixel; the band between -1 and 0 is row or
-      // column 0 with a negative fraction.
-      if (!(x > -1.0f && x < fw && y > -1.0f && y < fh)) continue;
-      const int xi = static_cast<int>(x), yi = static_cast<int>(y);
-      const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-      vyn_IMG_PixelValue p00{}, p01{};
-      vyn_file_Error err = rows.read(&sample, yi);
-      if (err == VYN_FILE_ERROR_SUCCESS) {
-        p00 = sample.px[xi];
-        p01 = xi + 1 < w ? sample.px[xi + 1] : p00;
-      } else if (err != VYN_FILE_ERROR_INVALID_LINE) {
-        std::printf(" Failure reading line = %d\n", yi);
-        return err;
-      }
-      if (!linterp) {
-        out[static_cast<std::size_t>(col)] = p00;
-        continue;
-      }
-      vyn_IMG_PixelValue p10 = p00, p11 = p01;
-      if (yi < h - 1 && xi < w - 1) {
-        err = rows.read(&below, yi + 1);
-        if (err == VYN_FILE_ERROR_SUCCESS) {
-          p10 = below.px[xi];
-          p11 = below.px[xi + 1];
-        } else if (err != VYN_FILE_ERROR_INVALID_LINE) {
-          return err;
-        }
-      }
-      for (int k = 0; k < 3; ++k)
-        out[static_cast<std::size_t>(col)].b[k] =
-            vyn_geom_BlendByte(p00.b[k], p01.b[k], p10.b[k], p11.b[k], fx, fy);
+      float x = 0.0f, y = 0.0f;
+      turn.position(row, col - n / 2, &x, &y);
+      const vyn_file_Error err = sampler.at(x, y, &out[static_cast<std::size_t>(col)]);
+      if (err != VYN_FILE_ERROR_SUCCESS) return err;
     }
     const vyn_file_Error err = vyn_IMG_FileWriteNextLine(outfile, out.data());
     if (err != VYN_FILE_ERROR_SUCCESS) return err;
