@@ -176,7 +176,12 @@ std::vector<Tap> column_taps(std::int64_t sbx, std::int64_t dbx, std::int64_t de
   return taps;
 }
 
-// The horizontal blends T of one source row for every tap, three per tap.
+// vyn_geom_BlendByte in two passes, bit for bit: the horizontal blend of a
+// source row (T, or U when the row is the one below) depends on the row and
+// the column alone, so it is made once per row and serves every output row
+// that row feeds.
+//
+// The horizontal blends of one source row for every tap, three per tap.
 void blend_row(const vyn_IMG_PixelValue *src, const std::vector<Tap> &taps, float *h) {
   for (const Tap &t : taps) {
     const double fx = t.fx;
