@@ -49,6 +49,16 @@ struct vyn_IMG_PixelValue {
 };
 static_assert(sizeof(vyn_IMG_PixelValue) == 3, "an IMG pixel is three packed bytes");
 
+/// The bytes of a line of pixels, three per pixel, for loops that treat a
+/// whole line as bytes (indexing past b[2] of the first pixel would leave
+/// that pixel's array).
+inline vyn_Byte *vyn_IMG_LineBytes(vyn_IMG_PixelValue *line) {
+  return reinterpret_cast<vyn_Byte *>(line);
+}
+inline const vyn_Byte *vyn_IMG_LineBytes(const vyn_IMG_PixelValue *line) {
+  return reinterpret_cast<const vyn_Byte *>(line);
+}
+
 /// Byte offset from the start of a file.  64-bit so that files past 2 GiB index correctly.
 typedef std::int64_t vyn_IMG_InFilePtr;
 

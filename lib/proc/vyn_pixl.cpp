@@ -166,8 +166,8 @@ void vyn_pixl_MapGray(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std
 
 void vyn_pixl_MapBytes(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
                        const vyn_Byte table[256]) {
-  const auto *src = reinterpret_cast<const vyn_Byte *>(in);
-  auto *dst = reinterpret_cast<vyn_Byte *>(out);
+  const auto *src = vyn_IMG_LineBytes(in);
+  auto *dst = vyn_IMG_LineBytes(out);
   for (std::size_t i = 0; i < 3 * width; ++i) dst[i] = table[src[i]];
 }
 
@@ -205,8 +205,8 @@ void vyn_pixl_MergeLine(const vyn_IMG_PixelValue *a, const vyn_IMG_PixelValue *b
     for (std::size_t x = 0; x < width; ++x) out[x] = pixel_sum(a[x]) > pixel_sum(b[x]) ? a[x] : b[x];
   } else if (type == VYN_PROC_MERGE_RSS) {
     static const RssTable table;
-    const auto *pa = reinterpret_cast<const vyn_Byte *>(a), *pb = reinterpret_cast<const vyn_Byte *>(b);
-    auto *po = reinterpret_cast<vyn_Byte *>(out);
+    const auto *pa = vyn_IMG_LineBytes(a), *pb = vyn_IMG_LineBytes(b);
+    auto *po = vyn_IMG_LineBytes(out);
     for (std::size_t i = 0; i < 3 * width; ++i) po[i] = table.rss[pa[i] * 256 + pb[i]];
   }
 }

@@ -129,8 +129,8 @@ class ColumnTables {
 
 /// Cuts the three low bits of every byte of width pixels from in into out.
 void cut_line(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width) {
-  const auto *src = reinterpret_cast<const vyn_Byte *>(in);
-  auto *dst = reinterpret_cast<vyn_Byte *>(out);
+  const auto *src = vyn_IMG_LineBytes(in);
+  auto *dst = vyn_IMG_LineBytes(out);
   for (std::size_t i = 0; i < 3 * width; ++i) dst[i] = static_cast<vyn_Byte>(src[i] & kCut);
 }
 

@@ -278,3 +278,14 @@ bool ReadPpm(const std::string &path, Picture *pic) {
 }
 
 }  // namespace vyntest
+
+namespace vyntest {
+
+Picture CoordPicture(int width, int height) {
+  return MakePicture(width, height, [](int x, int y) {
+    return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+              static_cast<std::uint8_t>(16 * x + y)};
+  });
+}
+
+}  // namespace vyntest

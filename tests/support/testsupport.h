@@ -120,4 +120,12 @@ bool ReadPpm(const std::string &path, Picture *pic);
 
 }  // namespace vyntest
 
+namespace vyntest {
+
+/// The coordinate-coded picture: pixel (x, y) is (x, y, 16x + y), each byte
+/// its low 8 bits, so swapped axes, off-by-one and mirrored results show.
+Picture CoordPicture(int width, int height);
+
+}  // namespace vyntest
+
 #endif
