@@ -24,6 +24,7 @@ using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 using vyntest::Picture;
 using vyntest::Px;
+using vyntest::RandomPicture;
 using vyntest::TempDir;
 
 namespace {
@@ -90,14 +91,6 @@ Picture Row(const std::vector<std::pair<Px, int>> &runs) {
   p.width = static_cast<int>(p.pixels.size());
   p.height = 1;
   return p;
-}
-
-Picture RandomPicture(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return vyntest::MakePicture(w, h, [&](int, int) {
-    return Px{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-              static_cast<std::uint8_t>(rng())};
-  });
 }
 
 int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
