@@ -47,6 +47,16 @@ inline bool ReadSnapshot(const TempDir &dir, const std::string &name, Snapshot *
   return false;
 }
 
+/// The usage lines of the lighting switches, as MESAVIEW and SUNSHADE print them.
+inline const std::string kLightingUsage =
+    "         -h #       - where # is the image height/intensity scale factor\n"
+    "         -ca gray   - where gray is the ambient intensity\n"
+    "         -cd gray   - where gray is the diffuse intensity\n"
+    "         -cs gray   - where gray is the specular intensity\n"
+    "         -sg #      - where # is the specular gloss exponent\n"
+    "         -la #      - where # the light angle in degrees\n"
+    "         -lt #      - where # the light tilt angle in degrees\n";
+
 /// The height a display program reads from pixel (x, y): the truncated mean of its bytes.
 inline int PixelHeight(const Picture &p, int x, int y) {
   const Px &q = p.at(x, y);

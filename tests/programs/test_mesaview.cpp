@@ -17,6 +17,7 @@
 #include "vyn_vec.h"
 
 using vyntest::GrayPicture;
+using vyntest::kLightingUsage;
 using vyntest::Picture;
 using vyntest::PixelHeight;
 using vyntest::Px;
@@ -26,7 +27,7 @@ using vyntest::TempDir;
 
 namespace {
 
-const char kUsage[] =
+const std::string kUsage =
     "\n"
     "Usage:  MESAVIEW [switches] imagefilename\n"
     "\n"
@@ -38,13 +39,7 @@ const char kUsage[] =
     "         -s         - surface plot\n"
     "         -sl        - surface plot with lines\n"
     "         -g x y     - where x and y are image scaling factors\n"
-    "         -h #       - where # is the image height/intensity scale factor\n"
-    "         -ca gray   - where gray is the ambient intensity\n"
-    "         -cd gray   - where gray is the diffuse intensity\n"
-    "         -cs gray   - where gray is the specular intensity\n"
-    "         -sg #      - where # is the specular gloss exponent\n"
-    "         -la #      - where # the light angle in degrees\n"
-    "         -lt #      - where # the light tilt angle in degrees\n"
+    + kLightingUsage +
     "         -va #      - where # is the viewing angle in degrees\n"
     "         -vt #      - where # is the viewing tilt angle in degrees\n"
     "\n"

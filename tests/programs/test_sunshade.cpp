@@ -13,6 +13,7 @@
 #include "vyn_vec.h"
 
 using vyntest::GrayPicture;
+using vyntest::kLightingUsage;
 using vyntest::Picture;
 using vyntest::PixelHeight;
 using vyntest::Px;
@@ -22,17 +23,11 @@ using vyntest::TempDir;
 
 namespace {
 
-const char kUsage[] =
+const std::string kUsage =
     "\n"
     "Usage:  SUNSHADE [switches] imagefilename outfilename\n"
     "\n"
-    "         -h #       - where # is the image height/intensity scale factor\n"
-    "         -ca gray   - where gray is the ambient intensity\n"
-    "         -cd gray   - where gray is the diffuse intensity\n"
-    "         -cs gray   - where gray is the specular intensity\n"
-    "         -sg #      - where # is the specular gloss exponent\n"
-    "         -la #      - where # the light angle in degrees\n"
-    "         -lt #      - where # the light tilt angle in degrees\n"
+    + kLightingUsage +
     "\n"
     "    \tuse keystroke to exit\n"
     "\n";
