@@ -144,7 +144,7 @@ void hand_out_palette(vyn_pal_Method method, vyn_pal_PaletteValue *palette) {
   }
 }
 
-// ---- palette text file -----------------------------------------------------
+// ---- palette text file: the number scanner ---------------------------------
 
 // Reads numbers from text the way fscanf's "%3d" does: white space skipped,
 // then at most three characters of an optional sign and digits.  A failed
@@ -182,7 +182,6 @@ class PaletteScanner {
   std::size_t len_;
   std::size_t pos_ = 0;
 };
-
 
 }  // namespace
 
