@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs every Debian package the toolkit needs to build, test and benchmark.
+# Installs the Debian packages the build, the tests, the main job (tools/demo.sh)
+# and the benchmark (bench/run.sh) use.
 # Runs apt-get directly as root, through sudo otherwise; installs only what is missing.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
-  googletest libgtest-dev
-  libsdl2-dev zlib1g-dev
-  python3 python3-pil
+  # the build: compiler, CMake and Ninja, the window backend, snapshot compression
+  build-essential cmake ninja-build libsdl2-dev zlib1g-dev
+  # the tests: GoogleTest, the fuzz build (clang's libFuzzer and sanitizer
+  # runtimes), the peer checks in Python with Pillow, the real window on a
+  # private X server (xvfb-run needs xauth)
+  libgtest-dev clang libclang-rt-14-dev python3 python3-pil xvfb xauth xdotool
+  # the peer tools: ImageMagick and netpbm (tests, main job, benchmark),
+  # giflib (tests, benchmark), vips (benchmark)
   imagemagick netpbm giflib-tools libvips-tools
-  xvfb xdotool
-  hyperfine
+  # the benchmark's arithmetic
+  bc
 )
 
 missing=()

@@ -7,15 +7,14 @@ bool vyn_hgt_Alloc(const vyn_IMG_File *in, vyn_hgt_Field *field,
                    std::vector<vyn_IMG_PixelValue> *line) {
   field->width = in->isizex;
   field->height = in->isizey;
-  field->h.reset();
+  std::vector<std::uint8_t>().swap(field->h);
   const std::size_t cells = static_cast<std::size_t>(field->width) * field->height;
   if (cells == 0) return false;
-  field->h.reset(new (std::nothrow) std::uint8_t[cells]);
-  if (!field->h) return false;
   try {
+    field->h.resize(cells);
     line->assign(static_cast<std::size_t>(field->width), vyn_IMG_PixelValue{});
   } catch (const std::bad_alloc &) {
-    field->h.reset();
+    std::vector<std::uint8_t>().swap(field->h);
     return false;
   }
   return true;
@@ -25,7 +24,7 @@ vyn_file_Error vyn_hgt_Read(vyn_IMG_File *in, vyn_hgt_Field *field, vyn_IMG_Pixe
   for (int y = 0; y < field->height; ++y) {
     const vyn_file_Error err = vyn_IMG_FileReadNextLine(in, line);
     if (err != VYN_FILE_ERROR_SUCCESS) return err;
-    std::uint8_t *row = field->h.get() + static_cast<std::size_t>(y) * field->width;
+    std::uint8_t *row = field->h.data() + static_cast<std::size_t>(y) * field->width;
     for (int x = 0; x < field->width; ++x)
       row[x] = static_cast<std::uint8_t>((line[x].b[0] + line[x].b[1] + line[x].b[2]) / 3);
   }

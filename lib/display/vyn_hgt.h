@@ -4,7 +4,6 @@
 #define VYN_HGT_H
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "vyn_img.h"
@@ -13,7 +12,7 @@
 struct vyn_hgt_Field {
   int width = 0;                   ///< pixels per row
   int height = 0;                  ///< rows
-  std::unique_ptr<std::uint8_t[]> h;  ///< width * height heights, 0..255
+  std::vector<std::uint8_t> h;     ///< width * height heights, 0..255
   std::uint8_t at(int x, int y) const { return h[static_cast<std::size_t>(y) * width + x]; }
 };
 

@@ -1,19 +1,11 @@
 // VYN_FILT: 3x3 convolution, rank filter and separable Gaussian blur.  See
-// vyn_filt.h for what each routine does and for the filter-file layout.
+// vyn_filt.h for what each routine does and for the filter-file layout; the
+// Gaussian taps and the lanes they run in are in vyn_filt_lanes.cpp.
 //
-// Arithmetic is pinned byte for byte:
-//   convolution  each kernel row's sum is exact (64-bit); a float32
-//                accumulator takes the three row sums in order, rounding after
-//                each; the total is divided by the divisor in double and
-//                rounded to float32, made positive, cut at 255 and truncated.
-//   Gaussian     every tap adds byte * weight to a float32 accumulator,
-//                computed in double and rounded to float32 after each tap; the
-//                sum is multiplied by the normalisation factor, rounded to
-//                float32 and truncated.  Every intermediate sum is exact in
-//                double, so the only rounding is the one to float32; the
-//                float lanes below (a fused multiply-add, rounding once) and
-//                the double lanes therefore give the same bytes as the
-//                scalar taps.
+// Convolution arithmetic, pinned byte for byte: each kernel row's sum is
+// exact (64-bit); a float32 accumulator takes the three row sums in order,
+// rounding after each; the total is divided by the divisor in double and
+// rounded to float32, made positive, cut at 255 and truncated.
 #include "vyn_filt.h"
 
 #include <algorithm>
@@ -24,13 +16,6 @@
 #include <vector>
 
 #include "vyn_util.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VYN_FILT_AVX2 1
-#else
-#define VYN_FILT_AVX2 0
-#endif
 
 namespace {
 
@@ -210,172 +195,112 @@ vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line
   return VYN_FILE_ERROR_SUCCESS;
 }
 
-// ---- Gaussian taps ---------------------------------------------------------
+// ---- steps of the Gaussian blur --------------------------------------------
 
-// Which lanes the taps run in (see vyn_filt_GaussSetLanes); the best the
-// processor has until a test asks for another.
-int lanes_supported() {
-#if VYN_FILT_AVX2
-  if (!__builtin_cpu_supports("avx2")) return VYN_FILT_LANES_SCALAR;
-  return __builtin_cpu_supports("fma") ? VYN_FILT_LANES_FLOAT8 : VYN_FILT_LANES_DOUBLE4;
-#endif
-  return VYN_FILT_LANES_SCALAR;
-}
+// The lines of the blur: a ring of 2*isigma+1 input lines (slot i holds
+// input row y - isigma + i while row y is filtered), one output line and
+// the weights with their normalisation factor.
+struct GaussLines {
+  int isigma = 0, ntaps = 1;
+  std::vector<vyn_IMG_PixelValue> store, outline;
+  std::vector<vyn_IMG_PixelValue *> slot;
+  std::vector<float> weights;
+  float factor = 1.0f;
 
-int &lanes_in_use() {
-  static int lanes = lanes_supported();
-  return lanes;
-}
-
-// One output byte from the ntaps bytes src[i][j]: the rules' arithmetic, one
-// tap at a time in double.
-inline vyn_Byte gauss_one(const vyn_Byte *const *src, std::size_t j, const double *w, int ntaps,
-                          double f) {
-  float acc = 0.0f;
-  for (int i = 0; i < ntaps; ++i)
-    acc = static_cast<float>(static_cast<double>(acc) + static_cast<double>(src[i][j]) * w[i]);
-  // Weights are positive and f normalises them: the value lies in 0..255.
-  return static_cast<vyn_Byte>(static_cast<int>(static_cast<float>(acc * f)) & 0xFF);
-}
-
-#if VYN_FILT_AVX2
-// Four bytes of a line as double lanes, eight as float lanes.
-__attribute__((target("avx2"))) inline __m256d load4d(const vyn_Byte *p) {
-  std::int32_t four;
-  std::memcpy(&four, p, sizeof four);
-  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
-}
-__attribute__((target("avx2,fma"))) inline __m256 load8f(const vyn_Byte *p) {
-  return _mm256_cvtepi32_ps(
-      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
-}
-
-// Double lanes: bytes filtered together, the accumulators of one chunk kept
-// in registers while every tap passes over them; eight chains of four lanes
-// hide the latency of the float32 rounding.  Each lane holds a float32
-// value, widened to double for the tap (byte * weight and the sum are exact
-// there) and rounded back to float32 after it.
-constexpr std::size_t kDoubleVectors = 8;
-constexpr std::size_t kDoubleChunk = 4 * kDoubleVectors;
-
-// One chunk of the double lanes: out[j .. j + kDoubleChunk - 1].
-__attribute__((target("avx2"), always_inline)) inline void chunk_double4(const vyn_Byte *const *src,
-                                                                         const double *w, int ntaps,
-                                                                         __m256d fv, vyn_Byte *out,
-                                                                         std::size_t j) {
-  const __m128i low_bytes =
-      _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  __m256d acc[kDoubleVectors];
-  for (std::size_t v = 0; v < kDoubleVectors; ++v) acc[v] = _mm256_setzero_pd();
-  for (int i = 0; i < ntaps; ++i) {
-    const vyn_Byte *s = src[i] + j;
-    const __m256d wv = _mm256_set1_pd(w[i]);
-#pragma GCC unroll 8
-    for (std::size_t v = 0; v < kDoubleVectors; ++v) {
-      const __m256d sum = _mm256_add_pd(acc[v], _mm256_mul_pd(load4d(s + 4 * v), wv));
-      acc[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(sum));
+  // Lines of alloc pixels; false when memory runs out.
+  bool allocate(int sigma, std::size_t alloc) {
+    isigma = sigma;
+    ntaps = 2 * sigma + 1;
+    try {
+      store.resize(static_cast<std::size_t>(ntaps) * alloc);
+      outline.resize(alloc);
+      weights.resize(static_cast<std::size_t>(ntaps));
+      slot.resize(static_cast<std::size_t>(ntaps));
+    } catch (const std::bad_alloc &) {
+      return false;
     }
+    for (int i = 0; i < ntaps; ++i) slot[i] = store.data() + static_cast<std::size_t>(i) * alloc;
+    vyn_filt_GaussWeights(isigma, weights.data(), &factor);
+    return true;
   }
-  for (std::size_t v = 0; v < kDoubleVectors; ++v) {
-    const __m128 scaled = _mm256_cvtpd_ps(_mm256_mul_pd(acc[v], fv));
-    const __m128i ints = _mm_cvttps_epi32(scaled);  // truncation toward zero
-    const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, low_bytes));
-    std::memcpy(out + j + 4 * v, &four, sizeof four);
-  }
+};
+
+void print_weights(const std::vector<float> &weights) {
+  std::printf(" Filter weights = ");
+  for (float w : weights) std::printf(" %5.3f", static_cast<double>(w));
+  std::printf("\n");
 }
 
-// The double lanes over out[0 .. count-1]; the last chunk is moved back to
-// end at count (recomputing a few bytes), so only spans shorter than a chunk
-// are left to the caller.  Returns how many bytes were done.
-__attribute__((target("avx2"))) std::size_t gauss_span_double4(const vyn_Byte *const *src,
-                                                               const double *w, int ntaps,
-                                                               double f, vyn_Byte *out,
-                                                               std::size_t count) {
-  if (count < kDoubleChunk) return 0;
-  const __m256d fv = _mm256_set1_pd(f);
-  std::size_t j = 0;
-  for (; j + kDoubleChunk <= count; j += kDoubleChunk) chunk_double4(src, w, ntaps, fv, out, j);
-  if (j < count) chunk_double4(src, w, ntaps, fv, out, count - kDoubleChunk);
-  return count;
+// Creates the working file with the input's size; null after the message.
+vyn_IMG_File *create_work_file(vyn_IMG_File *infile, vyn_IMG_File *outfile) {
+  std::printf(" Temporary file:  ");
+  // Creating the working file over the input or the output would destroy it.
+  if (vyn_SameFile(infile->fp, kWorkFile) || vyn_SameFile(outfile->fp, kWorkFile)) {
+    std::printf("%s\n Error opening temporary file.\n", kWorkFile);
+    return nullptr;
+  }
+  vyn_IMG_File *tmp = vyn_IMG_FileOpen(kWorkFile, "wb");
+  if (tmp == nullptr) {
+    std::printf(" Error opening temporary file.\n");
+    return nullptr;
+  }
+  tmp->isizex = infile->isizex;
+  tmp->isizey = infile->isizey;
+  return tmp;
 }
 
-// Float lanes: the same taps with a fused multiply-add in float32.  With
-// weights in [0.5, 1] (the Gaussian's lie in [0.607, 1]) it gives the double
-// lanes' results bit for bit: the bytes are integers, so every product and
-// every running sum of at most 21 taps is a multiple of 2^-24 below 2^13,
-// exact in double; the double tap is therefore the exact sum rounded once to
-// float32, which is what the fused operation computes.
-// Likewise the final product by the factor (24 by 24 bits) is exact in
-// double before its rounding, as it is inside a float32 multiply.  Eight
-// chains of eight lanes cover the latency of the fused operation.
-constexpr std::size_t kFloatVectors = 8;
-constexpr std::size_t kFloatChunk = 8 * kFloatVectors;
-
-// One chunk of the float lanes: out[j .. j + kFloatChunk - 1].
-__attribute__((target("avx2,fma"), always_inline)) inline void chunk_float8(
-    const vyn_Byte *const *src, const float *w, int ntaps, __m256 fv, vyn_Byte *out,
-    std::size_t j) {
-  // packus works within 128-bit halves; this puts the four-byte groups back in order.
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  __m256 acc[kFloatVectors];
-  for (std::size_t v = 0; v < kFloatVectors; ++v) acc[v] = _mm256_setzero_ps();
-  for (int i = 0; i < ntaps; ++i) {
-    const vyn_Byte *s = src[i] + j;
-    const __m256 wv = _mm256_set1_ps(w[i]);
-#pragma GCC unroll 8
-    for (std::size_t v = 0; v < kFloatVectors; ++v)
-      acc[v] = _mm256_fmadd_ps(load8f(s + 8 * v), wv, acc[v]);
+// Down every column of infile into tmp: the first and last isigma rows are
+// copied, every row whose whole window lies in the picture is filtered.
+vyn_file_Error column_pass(vyn_IMG_File *infile, vyn_IMG_File *tmp, GaussLines *g) {
+  const int isigma = g->isigma, ntaps = g->ntaps, height = infile->isizey;
+  const std::size_t width = infile->isizex;
+  std::vector<vyn_IMG_PixelValue *> &slot = g->slot;
+  std::printf(" Beginning column pass ...\n");
+  for (int y = 0; y < isigma; ++y) {
+    if (!read_line(infile, slot[y])) return VYN_FILE_ERROR_READ;
+    if (!write_line(tmp, slot[y])) return VYN_FILE_ERROR_WRITE;
+    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
   }
-  for (std::size_t v = 0; v < kFloatVectors; v += 4) {
-    // Values lie in 0..255 (see gauss_one), so the saturating packs keep them.
-    const __m256i a = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v], fv));
-    const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 1], fv));
-    const __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 2], fv));
-    const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(acc[v + 3], fv));
-    const __m256i bytes =
-        _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j + 8 * v),
-                        _mm256_permutevar8x32_epi32(bytes, order));
+  for (int y = isigma; y < 2 * isigma; ++y)
+    if (!read_line(infile, slot[y])) return VYN_FILE_ERROR_READ;
+  const vyn_Byte *rows[2 * VYN_PROC_MAX_SIGMA + 1];
+  int y = isigma;
+  for (; y < height - isigma; ++y) {
+    if (!read_line(infile, slot[ntaps - 1])) return VYN_FILE_ERROR_READ;
+    for (int i = 0; i < ntaps; ++i) rows[i] = slot[i]->b;
+    vyn_filt_GaussColumn(rows, g->weights.data(), ntaps, g->factor, g->outline[0].b, 3 * width);
+    if (!write_line(tmp, g->outline.data())) return VYN_FILE_ERROR_WRITE;
+    std::rotate(slot.begin(), slot.begin() + 1, slot.end());
+    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
   }
+  std::printf(" %d Lines Completed ...\n", y);
+  for (int i = isigma; i < 2 * isigma; ++i)
+    if (!write_line(tmp, slot[i])) return VYN_FILE_ERROR_WRITE;
+  return VYN_FILE_ERROR_SUCCESS;
 }
 
-// The float lanes over out[0 .. count-1], the last chunk moved back as in
-// gauss_span_double4.  Returns how many bytes were done.
-__attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const vyn_Byte *const *src,
-                                                                  const float *w, int ntaps,
-                                                                  float f, vyn_Byte *out,
-                                                                  std::size_t count) {
-  if (count < kFloatChunk) return 0;
-  const __m256 fv = _mm256_set1_ps(f);
-  std::size_t j = 0;
-  for (; j + kFloatChunk <= count; j += kFloatChunk) chunk_float8(src, w, ntaps, fv, out, j);
-  if (j < count) chunk_float8(src, w, ntaps, fv, out, count - kFloatChunk);
-  return count;
+// Closes the written working file and opens it for reading; null after the message.
+vyn_IMG_File *reopen_work_file(vyn_IMG_File *tmp) {
+  std::printf(" Re-opening %s as an input file\n", kWorkFile);
+  vyn_IMG_FileClose(tmp);
+  tmp = vyn_IMG_FileOpen(kWorkFile, "rb");
+  if (tmp == nullptr) std::printf(" Error re-opening temporary file.\n");
+  return tmp;
 }
-#endif
 
-// out[j] = taps over src[i][j] (i = 0..ntaps-1, in order) for j < count, in
-// the lanes in use; the scalar taps finish what the lanes leave.  out does
-// not overlap the lines.
-void gauss_span(const vyn_Byte *const *src, const float *weights, int ntaps, float factor,
-                vyn_Byte *out, std::size_t count) {
-  double w[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (int i = 0; i < ntaps; ++i) w[i] = weights[i];
-  const double f = factor;
-  std::size_t j = 0;
-#if VYN_FILT_AVX2
-  int lanes = lanes_in_use();
-  if (lanes == VYN_FILT_LANES_FLOAT8) {
-    // Other weights would void the float lanes' exactness.
-    for (int i = 0; i < ntaps; ++i)
-      if (!(weights[i] >= 0.5f && weights[i] <= 1.0f)) lanes = VYN_FILT_LANES_DOUBLE4;
+// Along every row of height rows of tmp into outfile.
+vyn_file_Error row_pass(vyn_IMG_File *tmp, vyn_IMG_File *outfile, int height, GaussLines *g) {
+  const std::size_t width = tmp->isizex;
+  std::printf(" Beginning row pass ...\n");
+  for (int r = 0; r < height; ++r) {
+    if (!read_line(tmp, g->slot[0])) return VYN_FILE_ERROR_READ;
+    vyn_filt_GaussRow(g->slot[0], g->outline.data(), width, g->weights.data(), g->isigma,
+                      g->factor);
+    if (!write_line(outfile, g->outline.data())) return VYN_FILE_ERROR_WRITE;
+    if (r % 20 == 0) std::printf(" %d Lines Completed ...\r", r);
   }
-  if (lanes == VYN_FILT_LANES_FLOAT8)
-    j = gauss_span_float8(src, weights, ntaps, factor, out, count);
-  else if (lanes == VYN_FILT_LANES_DOUBLE4)
-    j = gauss_span_double4(src, w, ntaps, f, out, count);
-#endif
-  for (; j < count; ++j) out[j] = gauss_one(src, j, w, ntaps, f);
+  std::printf(" %d Lines Completed ...\n", height);
+  return VYN_FILE_ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -478,33 +403,6 @@ void vyn_filt_GaussWeights(int isigma, float *weights, float *factor) {
   *factor = (s == 0.0f || isigma == 0) ? 1.0f : static_cast<float>(1.0 / static_cast<double>(s));
 }
 
-int vyn_filt_GaussSetLanes(int lanes) {
-  const int before = lanes_in_use();
-  if (lanes >= VYN_FILT_LANES_SCALAR && lanes <= lanes_supported()) lanes_in_use() = lanes;
-  return before;
-}
-
-void vyn_filt_GaussColumn(const vyn_Byte *const *rows, const float *weights, int ntaps,
-                          float factor, vyn_Byte *out, std::size_t nbytes) {
-  gauss_span(rows, weights, ntaps, factor, out, nbytes);
-}
-
-void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width,
-                       const float *weights, int isigma, float factor) {
-  const std::size_t s = static_cast<std::size_t>(isigma);
-  if (width <= 2 * s) {
-    std::copy(in, in + width, out);
-    return;
-  }
-  std::copy(in, in + s, out);
-  std::copy(in + width - s, in + width, out + width - s);
-  // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma.
-  const int ntaps = 2 * isigma + 1;
-  const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (int i = 0; i < ntaps; ++i) src[i] = in[0].b + 3 * static_cast<std::size_t>(i);
-  gauss_span(src, weights, ntaps, factor, out[s].b, 3 * (width - 2 * s));
-}
-
 // ---- file-driving routines -------------------------------------------------
 
 int vyn_proc_PixelPtrCmp(const void *a, const void *b) {
@@ -586,91 +484,25 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
   if (infile == nullptr || outfile == nullptr || isigma > VYN_PROC_MAX_SIGMA)
     return VYN_FILE_ERROR_INVALID_REQUEST;
   if (isigma < 0) return VYN_FILE_ERROR_MEMORY;
-  const int ntaps = 2 * isigma + 1;
-  const int height = infile->isizey;
-  const std::size_t width = infile->isizex;
-  const std::size_t alloc = std::max<std::size_t>({1, infile->isizex, outfile->isizex});
-
-  // The ring: slot i holds input row y - isigma + i while row y is filtered.
-  std::vector<vyn_IMG_PixelValue> store, outline;
-  std::vector<float> weights;
-  try {
-    store.resize(static_cast<std::size_t>(ntaps) * alloc);
-    outline.resize(alloc);
-    weights.resize(static_cast<std::size_t>(ntaps));
-  } catch (const std::bad_alloc &) {
+  GaussLines lines;
+  if (!lines.allocate(isigma, std::max<std::size_t>({1, infile->isizex, outfile->isizex})))
     return VYN_FILE_ERROR_MEMORY;
-  }
-  std::vector<vyn_IMG_PixelValue *> slot(static_cast<std::size_t>(ntaps));
-  for (int i = 0; i < ntaps; ++i) slot[i] = store.data() + static_cast<std::size_t>(i) * alloc;
-  const vyn_Byte *rows[2 * VYN_PROC_MAX_SIGMA + 1];
+  print_weights(lines.weights);
 
-  float factor = 1.0f;
-  vyn_filt_GaussWeights(isigma, weights.data(), &factor);
-  std::printf(" Filter weights = ");
-  for (float w : weights) std::printf(" %5.3f", static_cast<double>(w));
-  std::printf("\n");
-
-  std::printf(" Temporary file:  ");
-  // Creating the working file over the input or the output would destroy it.
-  if (vyn_SameFile(infile->fp, kWorkFile) || vyn_SameFile(outfile->fp, kWorkFile)) {
-    std::printf("%s\n Error opening temporary file.\n", kWorkFile);
-    return VYN_FILE_ERROR_OPEN;
-  }
-  vyn_IMG_File *tmp = vyn_IMG_FileOpen(kWorkFile, "wb");
-  if (tmp == nullptr) {
-    std::printf(" Error opening temporary file.\n");
-    return VYN_FILE_ERROR_OPEN;
-  }
-  tmp->isizex = infile->isizex;
-  tmp->isizey = infile->isizey;
+  vyn_IMG_File *tmp = create_work_file(infile, outfile);
+  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
   // A failed run keeps the working file on disk for inspection.
-  auto fail = [&tmp](vyn_file_Error err) {
+  vyn_file_Error err = column_pass(infile, tmp, &lines);
+  if (err != VYN_FILE_ERROR_SUCCESS) {
     vyn_IMG_FileClose(tmp);
     return err;
-  };
-
-  // Column pass: the first and last isigma rows are copied, the rest filtered.
-  std::printf(" Beginning column pass ...\n");
-  for (int y = 0; y < isigma; ++y) {
-    if (!read_line(infile, slot[y])) return fail(VYN_FILE_ERROR_READ);
-    if (!write_line(tmp, slot[y])) return fail(VYN_FILE_ERROR_WRITE);
-    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
   }
-  for (int y = isigma; y < 2 * isigma; ++y)
-    if (!read_line(infile, slot[y])) return fail(VYN_FILE_ERROR_READ);
-  int y = isigma;
-  for (; y < height - isigma; ++y) {
-    if (!read_line(infile, slot[ntaps - 1])) return fail(VYN_FILE_ERROR_READ);
-    for (int i = 0; i < ntaps; ++i) rows[i] = slot[i]->b;
-    vyn_filt_GaussColumn(rows, weights.data(), ntaps, factor, outline[0].b, 3 * width);
-    if (!write_line(tmp, outline.data())) return fail(VYN_FILE_ERROR_WRITE);
-    std::rotate(slot.begin(), slot.begin() + 1, slot.end());
-    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
-  }
-  std::printf(" %d Lines Completed ...\n", y);
-  for (int i = isigma; i < 2 * isigma; ++i)
-    if (!write_line(tmp, slot[i])) return fail(VYN_FILE_ERROR_WRITE);
-
-  std::printf(" Re-opening %s as an input file\n", kWorkFile);
-  vyn_IMG_FileClose(tmp);
-  tmp = vyn_IMG_FileOpen(kWorkFile, "rb");
-  if (tmp == nullptr) {
-    std::printf(" Error re-opening temporary file.\n");
-    return VYN_FILE_ERROR_OPEN;
-  }
+  tmp = reopen_work_file(tmp);
+  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
   // The lines must fit the ring; a file changed under us is unreadable.
-  if (tmp->isizex != infile->isizex) return fail(VYN_FILE_ERROR_READ);
-
-  std::printf(" Beginning row pass ...\n");
-  for (int r = 0; r < height; ++r) {
-    if (!read_line(tmp, slot[0])) return fail(VYN_FILE_ERROR_READ);
-    vyn_filt_GaussRow(slot[0], outline.data(), width, weights.data(), isigma, factor);
-    if (!write_line(outfile, outline.data())) return fail(VYN_FILE_ERROR_WRITE);
-    if (r % 20 == 0) std::printf(" %d Lines Completed ...\r", r);
-  }
-  std::printf(" %d Lines Completed ...\n", height);
-  if (!lkeep) tmp->ltemporary = TRUE;
+  err = tmp->isizex == infile->isizex ? row_pass(tmp, outfile, infile->isizey, &lines)
+                                      : VYN_FILE_ERROR_READ;
+  if (err == VYN_FILE_ERROR_SUCCESS && !lkeep) tmp->ltemporary = TRUE;
   vyn_IMG_FileClose(tmp);
-  return VYN_FILE_ERROR_SUCCESS;
+  return err;
 }

@@ -7,11 +7,8 @@
 //
 // Exit status: 0 after the key; 255 for usage, switch, open, memory and read
 // failures; 1 when the screen cannot be opened or a cell has no normal.
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,20 +19,24 @@
 #include "vyn_math.h"
 #include "vyn_platform.h"
 #include "vyn_shad.h"
-#include "vyn_util.h"
+#include "vyn_shadopt.h"
 #include "vyn_vec.h"
 
 namespace {
 
 /// What the command line asked for.
 struct Settings {
+  vyn_shadopt_Options light;   ///< height scale and light direction
   float gx = 8, gy = 8;        ///< grid scales
-  float hs = 1.3f;             ///< height scale of the wireframe and surface
   std::int16_t view_angle = -35, view_tilt = 45;
-  std::int16_t light_angle = 150, light_tilt = 90;
   bool points = false;
   bool wireframe = false, hidden = false, shaded = false;
   bool surface = false, lines = false;
+};
+
+/// Closes the picture whichever way main returns.
+struct ImgCloser {
+  void operator()(vyn_IMG_File *f) const { vyn_IMG_FileClose(f); }
 };
 
 void prn_usage() {
@@ -50,13 +51,7 @@ void prn_usage() {
   std::printf("         -s         - surface plot\n");
   std::printf("         -sl        - surface plot with lines\n");
   std::printf("         -g x y     - where x and y are image scaling factors\n");
-  std::printf("         -h #       - where # is the image height/intensity scale factor\n");
-  std::printf("         -ca gray   - where gray is the ambient intensity\n");
-  std::printf("         -cd gray   - where gray is the diffuse intensity\n");
-  std::printf("         -cs gray   - where gray is the specular intensity\n");
-  std::printf("         -sg #      - where # is the specular gloss exponent\n");
-  std::printf("         -la #      - where # the light angle in degrees\n");
-  std::printf("         -lt #      - where # the light tilt angle in degrees\n");
+  vyn_shadopt_PrintSwitches();
   std::printf("         -va #      - where # is the viewing angle in degrees\n");
   std::printf("         -vt #      - where # is the viewing tilt angle in degrees\n");
   std::printf("\n");
@@ -67,65 +62,32 @@ void prn_usage() {
 /// Reads one key without waiting: its code, or 0 when none is waiting.
 [[maybe_unused]] int keystroke() { return vyn_ConsoleDirectInput(); }
 
-/// The value of a switch at argv[k]; past the last argument it reads as 0.
-/// False (after reporting) for a value that is not a finite number.
-bool switch_value(int argc, char *argv[], int k, float *value) {
-  const double v = k < argc ? vyn_atof(argv[k]) : 0.0;
-  if (!std::isfinite(v) || !std::isfinite(static_cast<float>(v))) {
-    vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_INVALID_REQUEST);
-    return false;
-  }
-  *value = static_cast<float>(v);
-  return true;
-}
-
 /// Parses the switches before the picture name, echoing each one.  Returns
 /// false (after reporting) when main must stop with status 255.
 bool parse_switches(int argc, char *argv[], Settings *s) {
   for (int i = 1; i < argc - 1; ++i) {
+    const vyn_shadopt_Result lit = vyn_shadopt_ParseSwitch(argc, argv, &i, &s->light);
+    if (lit == VYN_SHADOPT_FAILED) return false;
+    if (lit == VYN_SHADOPT_TAKEN) continue;
     const std::string a = argv[i];
     float v = 0;
     if (a == "-g") {
       float y = 0;
-      if (!switch_value(argc, argv, i + 1, &v) || !switch_value(argc, argv, i + 2, &y))
+      if (!vyn_shadopt_Value(argc, argv, i + 1, &v) || !vyn_shadopt_Value(argc, argv, i + 2, &y))
         return false;
       s->gx = v;
       s->gy = y;
       i += 2;
       std::printf(" Grid scale = (%g, %g)\n", s->gx, s->gy);
-    } else if (a == "-ca" || a == "-cd" || a == "-cs" || a == "-sg" || a == "-h") {
-      if (!switch_value(argc, argv, ++i, &v)) return false;
-      if (a == "-ca") {
-        Vec(v, v, v, &AmbColor);
-        std::printf(" Ambient color (gray) = %g\n", v);
-      } else if (a == "-cd") {
-        Vec(v, v, v, &DifColor);
-        std::printf(" Diffuse color (gray) = %g\n", v);
-      } else if (a == "-cs") {
-        Vec(v, v, v, &SpcColor);
-        std::printf(" Specular color (gray) = %g\n", v);
-      } else if (a == "-sg") {
-        Gloss = v;
-        std::printf(" Specular gloss = %g\n", v);
-      } else {
-        s->hs = v;
-        std::printf(" Height/Intensity scale = %g\n", v);
-      }
-    } else if (a == "-va" || a == "-vt" || a == "-la" || a == "-lt") {
-      if (!switch_value(argc, argv, ++i, &v)) return false;
+    } else if (a == "-va" || a == "-vt") {
+      if (!vyn_shadopt_Value(argc, argv, ++i, &v)) return false;
       const std::int16_t deg = vyn_ToInt16(v);  // whole degrees, toward zero
       if (a == "-va") {
         s->view_angle = deg;
         std::printf(" Viewing angle = %g\n", static_cast<double>(deg));
-      } else if (a == "-vt") {
+      } else {
         s->view_tilt = deg;
         std::printf(" Viewing tilt = %g\n", static_cast<double>(deg));
-      } else if (a == "-la") {
-        s->light_angle = deg;
-        std::printf(" Light angle = %g\n", static_cast<double>(deg));
-      } else {
-        s->light_tilt = deg;
-        std::printf(" Light tilt = %g\n", static_cast<double>(deg));
       }
     } else if (a == "-w" || a == "-wh" || a == "-ws" || a == "-whs") {
       s->wireframe = true;
@@ -170,7 +132,7 @@ void make_cell(const vyn_hgt_Field &f, const Settings &s, int i, int j, Cell *c)
   const double half_w = f.width / 2.0, half_h = f.height / 2.0;
   auto corner = [&](int x, int y, Vector3 *p) {
     Vec(static_cast<float>((x - half_w) * s.gx), static_cast<float>((half_h - y) * s.gy),
-        static_cast<float>(f.at(x, y) * static_cast<double>(s.hs)), p);
+        static_cast<float>(f.at(x, y) * static_cast<double>(s.light.hs)), p);
   };
   corner(i, j, &c->p1);
   corner(i + 1, j, &c->p2);
@@ -242,11 +204,7 @@ void plot_surface(const vyn_hgt_Field &f, const Settings &s) {
 
 int main(int argc, char *argv[]) {
   Settings s;
-  Vec(5, 5, 5, &AmbColor);
-  Vec(55, 55, 55, &DifColor);
-  Vec(10, 10, 10, &SpcColor);
-  Gloss = 10;
-  VecNull(&Intensity);
+  vyn_shadopt_SetDefaults();
 
   if (argc < 2) {
     prn_usage();
@@ -261,8 +219,8 @@ int main(int argc, char *argv[]) {
   }
 
   const std::string name = argv[argc - 1];
-  vyn_IMG_File *in = vyn_IMG_FileOpen(name.c_str(), "rb");
-  if (in == nullptr) {
+  const std::unique_ptr<vyn_IMG_File, ImgCloser> in(vyn_IMG_FileOpen(name.c_str(), "rb"));
+  if (!in) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_OPEN);
     return 255;
   }
@@ -271,9 +229,8 @@ int main(int argc, char *argv[]) {
   // buffer of its own size.  An empty picture takes the memory-failure path.
   vyn_hgt_Field field;
   std::vector<vyn_IMG_PixelValue> line;
-  if (!vyn_hgt_Alloc(in, &field, &line)) {
+  if (!vyn_hgt_Alloc(in.get(), &field, &line)) {
     vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_MEMORY);
-    vyn_IMG_FileClose(in);
     return 255;
   }
 
@@ -282,12 +239,11 @@ int main(int argc, char *argv[]) {
   Set_Palette(&PalArray);
   Init_Perspective(0, 0, 0, 500, 500);
   Init_Plotting(s.view_angle, s.view_tilt);
-  Init_Lighting(s.light_angle, s.light_tilt);
+  Init_Lighting(s.light.light_angle, s.light.light_tilt);
 
-  if (vyn_hgt_Read(in, &field, line.data()) != VYN_FILE_ERROR_SUCCESS) {
+  if (vyn_hgt_Read(in.get(), &field, line.data()) != VYN_FILE_ERROR_SUCCESS) {
     std::printf(" Failure reading file.\n");
     vyn_IMG_PrintError(stderr, "vyn_IMG_FileReadNextLine", VYN_FILE_ERROR_READ);
-    vyn_IMG_FileClose(in);
     return 255;
   }
 
@@ -297,6 +253,5 @@ int main(int argc, char *argv[]) {
 
   Wait_For_Key();
   Exit_Graphics();
-  vyn_IMG_FileClose(in);
-  return 0;
+  return 0;  // the picture is closed on the way out
 }

@@ -9,10 +9,7 @@
 //
 // Exit status: 0 after the key; 255 for usage, switch, open, memory, read and
 // write failures; 1 when the screen cannot be opened.
-#include <cmath>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,28 +21,17 @@
 #include "vyn_math.h"
 #include "vyn_platform.h"
 #include "vyn_shad.h"
+#include "vyn_shadopt.h"
 #include "vyn_util.h"
 #include "vyn_vec.h"
 
 namespace {
 
-/// What the command line asked for.
-struct Settings {
-  float hs = 1.3f;  ///< height scale
-  std::int16_t light_angle = 150, light_tilt = 90;
-};
-
 void prn_usage() {
   std::printf("\n");
   std::printf("Usage:  SUNSHADE [switches] imagefilename outfilename\n");
   std::printf("\n");
-  std::printf("         -h #       - where # is the image height/intensity scale factor\n");
-  std::printf("         -ca gray   - where gray is the ambient intensity\n");
-  std::printf("         -cd gray   - where gray is the diffuse intensity\n");
-  std::printf("         -cs gray   - where gray is the specular intensity\n");
-  std::printf("         -sg #      - where # is the specular gloss exponent\n");
-  std::printf("         -la #      - where # the light angle in degrees\n");
-  std::printf("         -lt #      - where # the light tilt angle in degrees\n");
+  vyn_shadopt_PrintSwitches();
   std::printf("\n");
   std::printf("    \tuse keystroke to exit\n");
   std::printf("\n");
@@ -58,44 +44,14 @@ void prn_usage() {
 /// takes the next argument as its value (the input name, when it stands just
 /// before the names).  Returns false (after reporting) when main must stop
 /// with status 255.
-bool parse_switches(int argc, char *argv[], Settings *s) {
+bool parse_switches(int argc, char *argv[], vyn_shadopt_Options *opt) {
   for (int i = 1; i < argc - 2; ++i) {
-    const std::string a = argv[i];
-    const bool is_switch = a == "-ca" || a == "-cd" || a == "-cs" || a == "-sg" || a == "-h" ||
-                           a == "-la" || a == "-lt";
-    if (!is_switch) {
+    const vyn_shadopt_Result lit = vyn_shadopt_ParseSwitch(argc, argv, &i, opt);
+    if (lit == VYN_SHADOPT_FAILED) return false;
+    if (lit == VYN_SHADOPT_NOT_MINE) {
       std::printf(" Invalid/Unknown switch %d = %s\n", i, argv[i]);
       prn_usage();
       return false;
-    }
-    const double value = vyn_atof(argv[++i]);
-    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
-      vyn_IMG_PrintError(stderr, "main", VYN_FILE_ERROR_INVALID_REQUEST);
-      return false;
-    }
-    const float v = static_cast<float>(value);
-    const std::int16_t deg = vyn_ToInt16(v);  // whole degrees, toward zero
-    if (a == "-ca") {
-      Vec(v, v, v, &AmbColor);
-      std::printf(" Ambient color (gray) = %g\n", v);
-    } else if (a == "-cd") {
-      Vec(v, v, v, &DifColor);
-      std::printf(" Diffuse color (gray) = %g\n", v);
-    } else if (a == "-cs") {
-      Vec(v, v, v, &SpcColor);
-      std::printf(" Specular color (gray) = %g\n", v);
-    } else if (a == "-sg") {
-      Gloss = v;
-      std::printf(" Specular gloss = %g\n", v);
-    } else if (a == "-h") {
-      s->hs = v;
-      std::printf(" Height/Intensity scale = %g\n", v);
-    } else if (a == "-la") {
-      s->light_angle = deg;
-      std::printf(" Light angle = %g\n", static_cast<double>(deg));
-    } else {
-      s->light_tilt = deg;
-      std::printf(" Light tilt = %g\n", static_cast<double>(deg));
     }
   }
   return true;
@@ -154,12 +110,8 @@ void shade_row(const vyn_hgt_Field &f, float hs, int j, vyn_IMG_PixelValue *line
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  Settings s;
-  Vec(5, 5, 5, &AmbColor);
-  Vec(55, 55, 55, &DifColor);
-  Vec(10, 10, 10, &SpcColor);
-  Gloss = 10;
-  VecNull(&Intensity);
+  vyn_shadopt_Options s;
+  vyn_shadopt_SetDefaults();
 
   if (argc < 3) {
     prn_usage();

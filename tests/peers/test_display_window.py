@@ -5,28 +5,18 @@ snapshot pixel for pixel.  SUNSHADE's window closed by the window manager
 still completes its output file, identical to the headless one."""
 import os
 import subprocess
-import sys
 
 import vynpeer
 import vynwindow
+from vynpeer import check
 
 vynpeer.need_pil()
 vynwindow.need_x()
 from PIL import Image  # noqa: E402
 
 
-def check(cond, msg):
-    if not cond:
-        raise AssertionError(msg)
-
-
-# The programs end with files still open, as they are meant to; under
-# AddressSanitizer those allocations would be reported as leaks.
-NO_LEAKS = {"ASAN_OPTIONS": "detect_leaks=0"}
-
-
 def headless(prog, args, tmp, snaps):
-    env = dict(os.environ, VYN_HEADLESS_SCRIPT="", VYN_HEADLESS_SNAPSHOTS=snaps, **NO_LEAKS)
+    env = dict(os.environ, VYN_HEADLESS_SCRIPT="", VYN_HEADLESS_SNAPSHOTS=snaps, **vynpeer.NO_LEAKS)
     p = subprocess.run([os.path.abspath(vynpeer.prog(prog + "-headless"))] + args,
                        capture_output=True, env=env, cwd=tmp)
     check(p.returncode == 0, f"headless {prog} failed: {p}")
@@ -59,12 +49,7 @@ def main():
         a = open(os.path.join(tmp, "win.img"), "rb").read()
         b = open(os.path.join(tmp, "nowin.img"), "rb").read()
         check(len(a) > 10 and a == b, "the window run wrote a different file")
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print(f"FAIL: {e}")
-        sys.exit(1)
+    vynpeer.run_main(main)

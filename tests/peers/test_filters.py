@@ -11,14 +11,23 @@ ImageMagick's per-channel minimum, maximum and median of the 3x3 window."""
 import math
 import os
 import random
-import struct
-import sys
 
 import vynpeer as vp
+from vynpeer import f32
 
 
-def f32(x):
-    return struct.unpack("f", struct.pack("f", x))[0]
+def expect_inner_pixels_agree(tmp, w, h, ours_cmd, im_args, what):
+    """Runs ours_cmd (writing out.img from in.img) and ImageMagick's im_args on
+    in.ppm; the inner pixels of both results must be the same."""
+    vp.run(ours_cmd, tmp)
+    _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
+    vp.run([vp.CONVERT, "in.ppm"] + im_args + ["im.ppm"], tmp)
+    vp.run([vp.tool("ppm2img"), "im.ppm", "im.img"], tmp)
+    _, _, theirs = vp.read_img(os.path.join(tmp, "im.img"))
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            vp.check(ours[y][x] == theirs[y][x],
+                     f"{what} at ({x},{y}): ours {ours[y][x]} ImageMagick {theirs[y][x]}")
 
 
 def check_kernapp(tmp):
@@ -38,17 +47,9 @@ def check_kernapp(tmp):
     for k in kernels:
         with open(os.path.join(tmp, "k.flt"), "w") as f:
             f.write("%d %d %d\n%d %d %d\n%d %d %d\n1\n" % tuple(k))
-        vp.run([vp.prog("kernapp"), "k.flt", "in", "out"], tmp, check=False)
-        _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
         kernel_arg = "3x3: " + " ".join(",".join(str(v) for v in k[r * 3:r * 3 + 3]) for r in range(3))
-        vp.run([vp.CONVERT, "in.ppm", "-morphology", "Correlate", kernel_arg, "im.ppm"], tmp)
-        vp.run([vp.tool("ppm2img"), "im.ppm", "im.img"], tmp)
-        _, _, theirs = vp.read_img(os.path.join(tmp, "im.img"))
-        for y in range(1, h - 1):
-            for x in range(1, w - 1):
-                if ours[y][x] != theirs[y][x]:
-                    raise AssertionError(f"kernel {k} at ({x},{y}): ours {ours[y][x]} "
-                                         f"ImageMagick {theirs[y][x]}")
+        expect_inner_pixels_agree(tmp, w, h, [vp.prog("kernapp"), "k.flt", "in", "out"],
+                                  ["-morphology", "Correlate", kernel_arg], f"kernel {k}")
 
 
 def check_rank(tmp):
@@ -58,16 +59,8 @@ def check_rank(tmp):
     vp.write_img(os.path.join(tmp, "in.img"), w, h, rows)
     vp.run([vp.tool("img2ppm"), "in.img", "in.ppm"], tmp)
     for ours_name, im_name in (("min", "Minimum"), ("max", "Maximum"), ("median", "Median")):
-        vp.run([vp.tool("rankfilt"), ours_name, "in", "out"], tmp)
-        _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
-        vp.run([vp.CONVERT, "in.ppm", "-statistic", im_name, "3x3", "im.ppm"], tmp)
-        vp.run([vp.tool("ppm2img"), "im.ppm", "im.img"], tmp)
-        _, _, theirs = vp.read_img(os.path.join(tmp, "im.img"))
-        for y in range(1, h - 1):
-            for x in range(1, w - 1):
-                if ours[y][x] != theirs[y][x]:
-                    raise AssertionError(f"{ours_name} at ({x},{y}): ours {ours[y][x]} "
-                                         f"ImageMagick {theirs[y][x]}")
+        expect_inner_pixels_agree(tmp, w, h, [vp.tool("rankfilt"), ours_name, "in", "out"],
+                                  ["-statistic", im_name, "3x3"], ours_name)
 
 
 def gauss_reference(rows, w, h, s):
@@ -102,7 +95,7 @@ def check_softlens(tmp):
         rows = [[(rnd.randrange(256), rnd.randrange(256), rnd.randrange(256)) for _ in range(w)]
                 for _ in range(h)]
         vp.write_img(os.path.join(tmp, "in.img"), w, h, rows)
-        vp.run([vp.prog("softlens"), str(s), "in", "out"], tmp, check=False)
+        vp.run([vp.prog("softlens"), str(s), "in", "out"], tmp)
         _, _, ours = vp.read_img(os.path.join(tmp, "out.img"))
         want = gauss_reference(rows, w, h, s)
         if ours != want:
@@ -116,9 +109,7 @@ def main():
         check_kernapp(tmp)
         check_rank(tmp)
         check_softlens(tmp)
-    print("ok")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    vp.run_main(main)

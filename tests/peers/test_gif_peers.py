@@ -4,7 +4,6 @@ input PCX files are written here, independently of the toolkit; every
 colour-table entry is distinct, so the decoded colours pin the indices."""
 import os
 import random
-import sys
 
 import vynpeer as vp
 from pnmio import read_pnm
@@ -83,8 +82,7 @@ def main():
         for name, w, h, fn in cases:
             rows = [[fn(x, y) for x in range(w)] for y in range(h)]
             check(name, w, h, rows, work)
-    print("ok")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    vp.run_main(main)

@@ -2,7 +2,6 @@
 (interlace=False) and giflib (gif2rgb) must come out of LZREADER as the
 pixels giftopnm decodes."""
 import os
-import sys
 
 import vynpeer as vp
 
@@ -16,15 +15,10 @@ def main():
     failures = []
     checked = 0
     with vp.workdir() as d:
-        pictures = []
         # Sizes: odd widths, one pixel, a picture large enough to fill the
         # code table many times, two-colour pictures (the smallest code size).
-        for kind, w, h in (("card", 61, 41), ("noise", 300, 200), ("card", 1, 1),
-                           ("smooth", 257, 3), ("noise", 1, 300)):
-            name = f"{kind}{w}x{h}"
-            vp.run([vp.tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
-            vp.write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
-            pictures.append(name)
+        pictures = vp.quantized_pictures(d, (("card", 61, 41), ("noise", 300, 200), ("card", 1, 1),
+                                             ("smooth", 257, 3), ("noise", 1, 300)))
         for colours, name in ((2, "two"), (4, "four"), (16, "sixteen")):
             im = Image.new("RGB", (23, 9))
             im.putdata([((x * 37) % 256 if (x + y) % colours else 0, 90, (x * y) % colours * 10)
@@ -63,11 +57,9 @@ def main():
                 if ours != ref:
                     failures.append(f"{name}/{label}: LZREADER pixels differ from giftopnm")
 
-    for f in failures:
-        print("FAIL:", f)
-    if failures:
-        sys.exit(1)
-    print(f"ok ({checked} files)")
+    vp.check(not failures, "\n".join(failures))
+    return f"{checked} files"
 
 
-main()
+if __name__ == "__main__":
+    vp.run_main(main)

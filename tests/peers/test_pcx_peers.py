@@ -5,7 +5,6 @@ go through REPACKER, and the GIF it writes decodes (in Pillow) to the pixels
 each tool itself decodes from its own file."""
 import os
 import random
-import sys
 
 import vynpeer as vp
 from pnmio import read_pnm
@@ -99,8 +98,7 @@ def main():
     with vp.workdir() as work:
         ours_to_peers(work)
         peers_to_ours(work)
-    print("ok")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    vp.run_main(main)

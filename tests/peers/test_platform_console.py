@@ -6,17 +6,12 @@ import os
 import pty
 import select
 import signal
-import sys
 import time
 
 import vynpeer
+from vynpeer import check
 
 DEMO = os.path.abspath(vynpeer.tool("platdemo"))
-
-
-def check(cond, msg):
-    if not cond:
-        raise AssertionError(msg)
 
 
 def run_on_pty(key):
@@ -63,12 +58,7 @@ def main():
         stty = seen.split("status=1")[-1].split()
         for flag in ("icanon", "echo", "isig", "icrnl", "ixon"):
             check(flag in stty, f"{key!r}: terminal left without {flag}: {stty}")
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print(f"FAIL: {e}")
-        sys.exit(1)
+    vynpeer.run_main(main)

@@ -4,19 +4,14 @@ palette, on the 8-bit and on the 6-bit display scale, and differs from the
 raw screen only under the mouse cursor."""
 import os
 import subprocess
-import sys
 
 import vynpeer
+from vynpeer import check
 
 vynpeer.need_pil()
 from PIL import Image  # noqa: E402
 
 DEMO = os.path.abspath(vynpeer.tool("platdemo-headless"))
-
-
-def check(cond, msg):
-    if not cond:
-        raise AssertionError(msg)
 
 
 def snapshot(tmp, args, script="esc", which=0):
@@ -66,12 +61,7 @@ def main():
         diff = [(i % w, i // w) for i, (a, b) in enumerate(zip(got, want)) if a != b]
         check(diff, "cursor not drawn")
         check(all(100 <= x < 116 and 50 <= y < 66 for x, y in diff), f"cursor outside its cell: {diff[:5]}")
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print(f"FAIL: {e}")
-        sys.exit(1)
+    vynpeer.run_main(main)

@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 import vynpeer
+from vynpeer import check
 import vynwindow
 
 vynpeer.need_pil()
@@ -21,11 +22,6 @@ DEMO_HEADLESS = os.path.abspath(vynpeer.tool("platdemo-headless"))
 if "libSDL2" not in subprocess.run(["ldd", DEMO], capture_output=True, text=True).stdout:
     print("skipped: built without a window backend")
     sys.exit(77)
-
-
-def check(cond, msg):
-    if not cond:
-        raise AssertionError(msg)
 
 
 def headless_picture(tmp, mode):
@@ -84,12 +80,7 @@ def main():
     p = subprocess.run([DEMO], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=30)
     check(p.returncode == 1, f"no display: status {p.returncode}")
     check(p.stdout == b"Graphics error: no display available\n", repr(p.stdout))
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print(f"FAIL: {e}")
-        sys.exit(1)
+    vynpeer.run_main(main)

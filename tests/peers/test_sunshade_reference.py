@@ -5,15 +5,10 @@ struct), on small height fields under several lightings.  The file must match
 byte for byte."""
 import math
 import os
-import struct
 import subprocess
-import sys
 
 import vynpeer
-
-
-def f32(x):
-    return struct.unpack("f", struct.pack("f", x))[0]
+from vynpeer import f32
 
 
 def radians(deg):
@@ -118,7 +113,7 @@ def main():
     with vynpeer.workdir() as tmp:
         vynpeer.write_img(os.path.join(tmp, "field.img"), width, height, rows)
         for args, light, hs in cases:
-            env = dict(os.environ, VYN_HEADLESS_SCRIPT="", ASAN_OPTIONS="detect_leaks=0")
+            env = dict(os.environ, VYN_HEADLESS_SCRIPT="", **vynpeer.NO_LEAKS)
             p = subprocess.run([prog] + args + ["field", "out"], cwd=tmp, capture_output=True,
                                env=env)
             if p.returncode != 0:
@@ -132,12 +127,7 @@ def main():
                     if got[y][x] != (want[y][x],) * 3:
                         raise AssertionError(f"{args}: pixel {x},{y} is {got[y][x]}, "
                                              f"expected level {want[y][x]}")
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print(f"FAIL: {e}")
-        sys.exit(1)
+    vynpeer.run_main(main)

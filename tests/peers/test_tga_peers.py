@@ -7,7 +7,6 @@ TRUEOUT writes must decode in all three to the pixels we put in.
 ImageMagick keeps a file's row order as an orientation tag instead of
 flipping the rows, so its decoding is taken with -auto-orient."""
 import os
-import sys
 
 import vynpeer as vp
 
@@ -97,11 +96,8 @@ def main():
             if truein_rows(d, "out.tga") != want:
                 failures.append(f"{name}: TRUEIN(TRUEOUT x) differs from x")
 
-    for f in failures:
-        print("FAIL:", f)
-    if failures:
-        sys.exit(1)
-    print("ok")
+    vp.check(not failures, "\n".join(failures))
 
 
-main()
+if __name__ == "__main__":
+    vp.run_main(main)

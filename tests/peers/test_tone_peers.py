@@ -4,7 +4,6 @@ PCX gives; with the same switches the GIF holds the same index stream and
 colour table as the PCX (as Pillow decodes both), and the -p palette file,
 each entry reversed and taken modulo 256, is the PCX palette."""
 import os
-import sys
 
 import vynpeer as vp
 from pnmio import read_pnm
@@ -134,8 +133,7 @@ def main():
                 check(work, picture, switches)
         check_palette_file(work)
         check_fixed_884(work)
-    print("ok")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    vp.run_main(main)

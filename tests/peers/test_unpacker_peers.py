@@ -1,7 +1,6 @@
 """256-colour PCX files written by Pillow, ImageMagick and ppmtopcx -8bit
 must come out of UNPACKER as the pixels pcxtoppm decodes."""
 import os
-import sys
 
 import vynpeer as vp
 
@@ -15,14 +14,9 @@ def main():
     failures = []
     used = {}
     with vp.workdir() as d:
-        pictures = []
         # Odd widths make every writer pad its lines.
-        for kind, w, h in (("card", 61, 41), ("noise", 33, 17), ("card", 1, 1),
-                           ("smooth", 257, 3), ("noise", 200, 150)):
-            name = f"{kind}{w}x{h}"
-            vp.run([vp.tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
-            vp.write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
-            pictures.append(name)
+        pictures = vp.quantized_pictures(d, (("card", 61, 41), ("noise", 33, 17), ("card", 1, 1),
+                                             ("smooth", 257, 3), ("noise", 200, 150)))
 
         for name in pictures:
             src = f"{name}.ppm"
@@ -51,11 +45,9 @@ def main():
             if used.get(label, 0) < len(pictures) - (label == "convert"):
                 failures.append(f"{label}: only {used.get(label, 0)} 256-colour files")
 
-    for f in failures:
-        print("FAIL:", f)
-    if failures:
-        sys.exit(1)
-    print(f"ok ({sum(used.values())} files)")
+    vp.check(not failures, "\n".join(failures))
+    return f"{sum(used.values())} files"
 
 
-main()
+if __name__ == "__main__":
+    vp.run_main(main)

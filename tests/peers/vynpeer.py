@@ -1,8 +1,9 @@
-"""Shared helpers for the peer checks: IMG files in Python, running our
-programs, and finding the independent tools (a missing tool skips the test
-with exit status 77)."""
+"""Shared helpers for the peer checks: running a check script, IMG files in
+Python, running our programs, and finding the independent tools (a missing
+tool skips the test with exit status 77)."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -11,6 +12,34 @@ BIN = os.environ.get("VYN_BIN_DIR", "build/bin")
 TOOLS = os.environ.get("VYN_TOOLS_DIR", "build/tools")
 # /usr/local/bin may hold a stand-in 'convert'; the real ImageMagick is Debian's.
 CONVERT = "/usr/bin/convert"
+# The display programs end with files still open, as they are meant to (and
+# the display libraries keep allocations of their own); under
+# AddressSanitizer those would be reported as leaks.
+NO_LEAKS = {"ASAN_OPTIONS": "detect_leaks=0"}
+
+
+def check(cond, msg):
+    """Fails the running check with msg unless cond holds."""
+    if not cond:
+        raise AssertionError(msg)
+
+
+def run_main(main):
+    """Runs a check script's main(): prints "ok" (with what main returned, when
+    it returned something) and exits 0; a failed check prints "FAIL: ..." and
+    exits 1."""
+    try:
+        summary = main()
+    except AssertionError as e:
+        print(f"FAIL: {e}")
+        sys.exit(1)
+    print("ok" if summary is None else f"ok ({summary})")
+    sys.exit(0)
+
+
+def f32(x):
+    """x rounded to float32."""
+    return struct.unpack("f", struct.pack("f", x))[0]
 
 
 def need(*tools):
@@ -87,6 +116,19 @@ def read_img(path):
             row.extend([(b0, b1, b2)] * min(n, w - len(row)))
         rows.append(row)
     return w, h, rows
+
+
+def quantized_pictures(d, specs):
+    """Writes mkpicture pictures reduced to 256 colours by pnmquant into d as
+    NAME.ppm, NAME being KIND + WxH for every (kind, w, h) of specs; returns
+    the names."""
+    names = []
+    for kind, w, h in specs:
+        name = f"{kind}{w}x{h}"
+        run([tool("mkpicture"), kind, str(w), str(h), f"{name}.full.ppm"], d)
+        write_stdout(d, ["pnmquant", "256", f"{name}.full.ppm"], f"{name}.ppm")
+        names.append(name)
+    return names
 
 
 def ppm_rows(path):

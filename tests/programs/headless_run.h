@@ -1,5 +1,6 @@
 // Running a display program's headless test variant and reading back the
-// screen it left at a key wait: palette indices and the raw palette.
+// screen it left at a key wait (palette indices and the raw palette), with
+// what the display programs' tests share about heights and palettes.
 #ifndef VYN_HEADLESS_RUN_H
 #define VYN_HEADLESS_RUN_H
 
@@ -44,6 +45,36 @@ inline bool ReadSnapshot(const TempDir &dir, const std::string &name, Snapshot *
            s->pal.size() == 768;
   }
   return false;
+}
+
+/// The usage lines of the lighting switches, as MESAVIEW and SUNSHADE print them.
+inline const std::string kLightingUsage =
+    "         -h #       - where # is the image height/intensity scale factor\n"
+    "         -ca gray   - where gray is the ambient intensity\n"
+    "         -cd gray   - where gray is the diffuse intensity\n"
+    "         -cs gray   - where gray is the specular intensity\n"
+    "         -sg #      - where # is the specular gloss exponent\n"
+    "         -la #      - where # the light angle in degrees\n"
+    "         -lt #      - where # the light tilt angle in degrees\n";
+
+/// The height a display program reads from pixel (x, y): the truncated mean of its bytes.
+inline int PixelHeight(const Picture &p, int x, int y) {
+  const Px &q = p.at(x, y);
+  return (q.b0 + q.b1 + q.b2) / 3;
+}
+
+/// True when the 768 palette bytes are the display programs' four ramps of
+/// 64 entries (gray, red, green, blue), levels 0, 4, ..., 252.
+inline bool IsRampPalette(const std::vector<std::uint8_t> &pal) {
+  if (pal.size() != 768) return false;
+  for (int k = 0; k < 64; ++k) {
+    const int v = 4 * k;
+    const int want[4][3] = {{v, v, v}, {v, 0, 0}, {0, v, 0}, {0, 0, v}};
+    for (int ramp = 0; ramp < 4; ++ramp)
+      for (int b = 0; b < 3; ++b)
+        if (pal[3 * (64 * ramp + k) + b] != want[ramp][b]) return false;
+  }
+  return true;
 }
 
 }  // namespace vyntest

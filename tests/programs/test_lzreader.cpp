@@ -53,22 +53,18 @@ struct GifSpec {
 
 Bytes Gif(const GifSpec &g) {
   Bytes b(g.signature, g.signature + 6);
-  auto put16 = [&](int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  put16(g.width);
-  put16(g.height);
+  vyntest::Append16le(&b, g.width);
+  vyntest::Append16le(&b, g.height);
   b.push_back(static_cast<std::uint8_t>(g.flags));
   b.push_back(0);
   b.push_back(0);
   b.insert(b.end(), g.table.begin(), g.table.end());
   b.insert(b.end(), g.before_image.begin(), g.before_image.end());
   b.push_back(0x2C);
-  put16(0);
-  put16(0);
-  put16(g.width);
-  put16(g.height);
+  vyntest::Append16le(&b, 0);
+  vyntest::Append16le(&b, 0);
+  vyntest::Append16le(&b, g.width);
+  vyntest::Append16le(&b, g.height);
   b.push_back(static_cast<std::uint8_t>(g.image_flags));
   b.push_back(static_cast<std::uint8_t>(g.code_size));
   for (std::size_t i = 0; i < g.data.size(); i += 254) {

@@ -16,7 +16,10 @@
 #include "vyn_shad.h"
 #include "vyn_vec.h"
 
+using vyntest::GrayPicture;
+using vyntest::kLightingUsage;
 using vyntest::Picture;
+using vyntest::PixelHeight;
 using vyntest::Px;
 using vyntest::RunHeadless;
 using vyntest::Snapshot;
@@ -24,7 +27,7 @@ using vyntest::TempDir;
 
 namespace {
 
-const char kUsage[] =
+const std::string kUsage =
     "\n"
     "Usage:  MESAVIEW [switches] imagefilename\n"
     "\n"
@@ -36,13 +39,7 @@ const char kUsage[] =
     "         -s         - surface plot\n"
     "         -sl        - surface plot with lines\n"
     "         -g x y     - where x and y are image scaling factors\n"
-    "         -h #       - where # is the image height/intensity scale factor\n"
-    "         -ca gray   - where gray is the ambient intensity\n"
-    "         -cd gray   - where gray is the diffuse intensity\n"
-    "         -cs gray   - where gray is the specular intensity\n"
-    "         -sg #      - where # is the specular gloss exponent\n"
-    "         -la #      - where # the light angle in degrees\n"
-    "         -lt #      - where # the light tilt angle in degrees\n"
+    + kLightingUsage +
     "         -va #      - where # is the viewing angle in degrees\n"
     "         -vt #      - where # is the viewing tilt angle in degrees\n"
     "\n"
@@ -65,11 +62,6 @@ struct View {
   int va = -35, vt = 45, la = 150, lt = 90;
   float amb = 5, dif = 55, spc = 10, gloss = 10;
 };
-
-int Height(const Picture &p, int x, int y) {
-  const Px &q = p.at(x, y);
-  return (q.b0 + q.b1 + q.b2) / 3;
-}
 
 std::uint8_t Level(const Vector3 &n) {
   Intensity_Calc(&n);
@@ -96,10 +88,11 @@ std::vector<std::uint8_t> Reference(const Picture &p, const View &v) {
   if (v.points)
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
-        Cartesian_Plot_3D(X(x), Y(y), static_cast<float>(Height(p, x, y)),
-                          static_cast<std::uint8_t>(Height(p, x, y)));
+        Cartesian_Plot_3D(X(x), Y(y), static_cast<float>(PixelHeight(p, x, y)),
+                          static_cast<std::uint8_t>(PixelHeight(p, x, y)));
   auto corner = [&](int x, int y) {
-    return Vector3{X(x), Y(y), static_cast<float>(Height(p, x, y) * static_cast<double>(v.hs))};
+    return Vector3{X(x), Y(y),
+                   static_cast<float>(PixelHeight(p, x, y) * static_cast<double>(v.hs))};
   };
   auto normal = [](const Vector3 &o, const Vector3 &a, const Vector3 &b) {
     Vector3 u, w, n;
@@ -226,19 +219,14 @@ TEST(Mesaview, PaletteAndPointColours) {
     count += v != 0;
   }
   EXPECT_EQ(count, 6);
-  for (int k = 0; k < 64; ++k) {
-    const int v = 4 * k;
-    const int want[4][3] = {{v, v, v}, {v, 0, 0}, {0, v, 0}, {0, 0, v}};
-    for (int ramp = 0; ramp < 4; ++ramp)
-      for (int b = 0; b < 3; ++b) ASSERT_EQ(s.pal[3 * (64 * ramp + k) + b], want[ramp][b]);
-  }
+  EXPECT_TRUE(vyntest::IsRampPalette(s.pal));
 }
 
 // Flat ground: every cell normal is (0, 0, -1), facing the default view, so
 // the hidden-surface wireframe draws every triangle (in gray 55).
 TEST(Mesaview, FlatGroundWireframe) {
   TempDir dir;
-  const Picture flat = vyntest::MakePicture(6, 5, [](int, int) { return Px{50, 50, 50}; });
+  const Picture flat = GrayPicture(6, 5, 50);
   const Snapshot s = RunAndSnap(flat, {"-wh"}, &dir);
   View v;
   v.wire = v.hidden = true;

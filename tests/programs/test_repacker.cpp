@@ -28,43 +28,16 @@ const char kUsage[] =
     "     followed by the complete output filename.)\n"
     "    (e.g. repacker input.pcx output.gif)\n\n";
 
-// A PCX file of the given indices (one byte per value, no runs; values of
-// 0xC0 and above as runs of one) with palette entry i = (i, 2i, 255 - i)
-// unless entry 0 is given.
-Bytes MakePcx(int w, int h, const std::vector<int> &pixels, int xmin = 0, int ymin = 0) {
-  Bytes f(128, 0);
-  f[0] = 10;
-  f[1] = 5;
-  f[2] = 1;
-  f[3] = 8;
-  auto put = [&](int off, int v) {
-    f[off] = static_cast<std::uint8_t>(v & 0xFF);
-    f[off + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-  };
-  put(4, xmin);
-  put(6, ymin);
-  put(8, xmin + w - 1);
-  put(10, ymin + h - 1);
-  f[65] = 1;
-  put(66, w);
-  for (int v : pixels) {
-    if (v >= 0xC0) f.push_back(0xC1);
-    f.push_back(static_cast<std::uint8_t>(v));
-  }
-  f.push_back(12);
-  for (int i = 0; i < 256; ++i) {
-    f.push_back(static_cast<std::uint8_t>(i));
-    f.push_back(static_cast<std::uint8_t>(2 * i));
-    f.push_back(static_cast<std::uint8_t>(255 - i));
-  }
-  return f;
+// A PCX file of the given palette indices, stored one by one.
+Bytes Pcx(int w, int h, const std::vector<int> &indices) {
+  return vyntest::MakePcx(w, h, vyntest::PcxIndexBytes(indices));
 }
 
 int gW;
 std::vector<int> gPixels;
 int Pixel(int x, int y) { return gPixels[static_cast<std::size_t>(y) * gW + x]; }
 
-// The GIF REPACKER must write for these indices and MakePcx's palette.
+// The GIF REPACKER must write for these indices and MakePcx's default palette.
 Bytes ExpectedGif(int w, int h, const std::vector<int> &pixels) {
   int red[256], green[256], blue[256];
   for (int i = 0; i < 256; ++i) {
@@ -90,7 +63,7 @@ std::vector<int> Pattern(int w, int h) {
 TEST(Repacker, ConvertsPixelsAndPalette) {
   TempDir dir;
   const std::vector<int> px = Pattern(33, 17);
-  WriteBytes(dir.file("pic.pcx"), MakePcx(33, 17, px));
+  WriteBytes(dir.file("pic.pcx"), Pcx(33, 17, px));
   const auto r = RunProgram(Bin("repacker"), {"pic"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
@@ -115,7 +88,7 @@ TEST(Repacker, NameForms) {
           {{"a", "b.pcx"}, "a.pcx", "b.pcx.gif"},
           {{"a", "B.GIF"}, "a.pcx", "B.GIF"},
       },
-      [](const std::string &path) { WriteBytes(path, MakePcx(2, 1, {1, 2})); },
+      [](const std::string &path) { WriteBytes(path, Pcx(2, 1, {1, 2})); },
       [](const vyntest::NameCase &c, const vyntest::RunResult &r) {
         EXPECT_NE(r.out.find(" Output file:  " + c.output + "\n"), std::string::npos);
       });
@@ -123,7 +96,7 @@ TEST(Repacker, NameForms) {
 
 TEST(Repacker, ConsoleLinesAndProgress) {
   TempDir dir;
-  WriteBytes(dir.file("tall.pcx"), MakePcx(3, 120, Pattern(3, 120)));
+  WriteBytes(dir.file("tall.pcx"), Pcx(3, 120, Pattern(3, 120)));
   const auto r = RunProgram(Bin("repacker"), {"tall.pcx", "out"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
@@ -150,7 +123,7 @@ TEST(Repacker, UnreadableInputIsAnOpenFailure) {
   EXPECT_EQ(r.out, " file:  nope.pcx\n VYN_FILE:  vyn_PCX_FileOpen - Error opening file\n");
   EXPECT_EQ(r.err, " VYN_FILE:  nope - Error opening file\n");
 
-  Bytes v3 = MakePcx(2, 1, {1, 2});
+  Bytes v3 = Pcx(2, 1, {1, 2});
   v3[1] = 3;
   WriteBytes(dir.file("old.pcx"), v3);
   r = RunProgram(Bin("repacker"), {"old"}, dir.path());
@@ -165,8 +138,8 @@ TEST(Repacker, UnreadableInputIsAnOpenFailure) {
 TEST(Repacker, EmptyPictureIsAnAllocationFailure) {
   TempDir dir;
   // Width 0 (xmax one below xmin) and height 0.
-  WriteBytes(dir.file("w0.pcx"), MakePcx(0, 1, {}, 5, 0));
-  WriteBytes(dir.file("h0.pcx"), MakePcx(4, 0, {}, 0, 7));
+  WriteBytes(dir.file("w0.pcx"), vyntest::MakePcx(0, 1, {}, {.xmin = 5}));
+  WriteBytes(dir.file("h0.pcx"), vyntest::MakePcx(4, 0, {}, {.ymin = 7}));
   for (const char *name : {"w0", "h0"}) {
     const auto r = RunProgram(Bin("repacker"), {name}, dir.path());
     EXPECT_EQ(r.status, 1) << name;
@@ -177,7 +150,7 @@ TEST(Repacker, EmptyPictureIsAnAllocationFailure) {
 
 TEST(Repacker, TruncatedLinesAreAReadFailure) {
   TempDir dir;
-  Bytes f = MakePcx(4, 3, {1, 2, 3, 4, 5, 6});  // two lines of the three announced
+  Bytes f = Pcx(4, 3, {1, 2, 3, 4, 5, 6});  // two lines of the three announced
   WriteBytes(dir.file("cut.pcx"), f);
   const auto r = RunProgram(Bin("repacker"), {"cut"}, dir.path());
   EXPECT_EQ(r.status, 1);
@@ -187,7 +160,7 @@ TEST(Repacker, TruncatedLinesAreAReadFailure) {
 
 TEST(Repacker, OutputFailures) {
   TempDir dir;
-  const Bytes pcx = MakePcx(40, 30, Pattern(40, 30));
+  const Bytes pcx = Pcx(40, 30, Pattern(40, 30));
   WriteBytes(dir.file("in.pcx"), pcx);
   // The output names the input itself: refused before anything is truncated.
   ASSERT_EQ(symlink("in.pcx", dir.file("same.gif").c_str()), 0);

@@ -26,10 +26,6 @@ const char kUsage[] =
     "    (i.e. the bigger the fuzzier).\n\n"
     "    -k = keep temporary file(s) created during process.\n\n";
 
-Picture white(int w, int h) {
-  return vyntest::MakePicture(w, h, [](int, int) { return Px{255, 255, 255}; });
-}
-
 Picture ramp(int w, int h) {
   return vyntest::MakePicture(w, h, [](int x, int y) {
     return Px{static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 30),
@@ -41,7 +37,7 @@ Picture ramp(int w, int h) {
 
 TEST(Softlens, BlursWithConsoleLines) {
   TempDir dir;
-  vyntest::WriteImg(dir.file("in.img"), white(3, 3));
+  vyntest::WriteImg(dir.file("in.img"), vyntest::GrayPicture(3, 3, 255));
   const auto r = RunProgram(Bin("softlens"), {"1", "in", "Out"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");

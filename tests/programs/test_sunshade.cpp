@@ -12,7 +12,10 @@
 #include "vyn_shad.h"
 #include "vyn_vec.h"
 
+using vyntest::GrayPicture;
+using vyntest::kLightingUsage;
 using vyntest::Picture;
+using vyntest::PixelHeight;
 using vyntest::Px;
 using vyntest::RunHeadless;
 using vyntest::Snapshot;
@@ -20,24 +23,14 @@ using vyntest::TempDir;
 
 namespace {
 
-const char kUsage[] =
+const std::string kUsage =
     "\n"
     "Usage:  SUNSHADE [switches] imagefilename outfilename\n"
     "\n"
-    "         -h #       - where # is the image height/intensity scale factor\n"
-    "         -ca gray   - where gray is the ambient intensity\n"
-    "         -cd gray   - where gray is the diffuse intensity\n"
-    "         -cs gray   - where gray is the specular intensity\n"
-    "         -sg #      - where # is the specular gloss exponent\n"
-    "         -la #      - where # the light angle in degrees\n"
-    "         -lt #      - where # the light tilt angle in degrees\n"
+    + kLightingUsage +
     "\n"
     "    \tuse keystroke to exit\n"
     "\n";
-
-Picture Gray(int w, int h, std::uint8_t v) {
-  return vyntest::MakePicture(w, h, [v](int, int) { return Px{v, v, v}; });
-}
 
 // A bumpy height field whose pixels are not gray: the height is the mean.
 Picture Bumps(int w, int h) {
@@ -48,16 +41,13 @@ Picture Bumps(int w, int h) {
   });
 }
 
-int Height(const Picture &p, int x, int y) {
-  const Px &q = p.at(x, y);
-  return (q.b0 + q.b1 + q.b2) / 3;
-}
-
 // The mean of the six lit components at inner pixel (k, j), worked out the
 // plain way: the normals are the unit vectors of (d1, -d3, -1) and
 // (-d5, d4, -1), d the height steps right, below, left and above.
 float RawMean(const Picture &p, float hs, int k, int j) {
-  auto h = [&](int x, int y) { return static_cast<float>(Height(p, x, y) * static_cast<double>(hs)); };
+  auto h = [&](int x, int y) {
+    return static_cast<float>(PixelHeight(p, x, y) * static_cast<double>(hs));
+  };
   const float h0 = h(k, j);
   const float d1 = h(k + 1, j) - h0, d3 = h(k, j + 1) - h0;
   const float d5 = h(k - 1, j) - h0, d4 = h(k, j - 1) - h0;
@@ -137,7 +127,7 @@ TEST(Sunshade, ReliefWithSwitches) {
 // from the light, so only the ambient 5 is left: screen colour 1, level 4.
 TEST(Sunshade, FlatGroundScreenAndPalette) {
   TempDir dir;
-  vyntest::WriteImg(dir.file("flat.img"), Gray(5, 4, 90));
+  vyntest::WriteImg(dir.file("flat.img"), GrayPicture(5, 4, 90));
   const auto r = RunHeadless("sunshade", {"-lt", "0", "flat", "out"}, dir);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const Picture out = vyntest::ReadImg(dir.file("out.img"));
@@ -155,13 +145,7 @@ TEST(Sunshade, FlatGroundScreenAndPalette) {
       const int want = (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 1 : 0;
       EXPECT_EQ(s.at(x, y), want) << x << "," << y;
     }
-  // The four 64-entry ramps: gray, red, green, blue, levels 0, 4, ..., 252.
-  for (int k = 0; k < 64; ++k) {
-    const int v = 4 * k;
-    const int want[4][3] = {{v, v, v}, {v, 0, 0}, {0, v, 0}, {0, 0, v}};
-    for (int ramp = 0; ramp < 4; ++ramp)
-      for (int b = 0; b < 3; ++b) ASSERT_EQ(s.pal[3 * (64 * ramp + k) + b], want[ramp][b]);
-  }
+  EXPECT_TRUE(vyntest::IsRampPalette(s.pal));
 }
 
 TEST(Sunshade, FullAmbientIsWhite) {

@@ -53,10 +53,9 @@ struct Pcx {
 
 bool DecodePcx(const Bytes &f, Pcx *out) {
   if (f.size() < 128 + 769 || f[0] != 10 || f[1] != 5 || f[f.size() - 769] != 12) return false;
-  auto get = [&](std::size_t off) { return f[off] | f[off + 1] << 8; };
-  out->width = get(8) - get(4) + 1;
-  out->height = get(10) - get(6) + 1;
-  const int bpl = get(66);
+  out->width = vyntest::Get16le(f, 8) - vyntest::Get16le(f, 4) + 1;
+  out->height = vyntest::Get16le(f, 10) - vyntest::Get16le(f, 6) + 1;
+  const int bpl = vyntest::Get16le(f, 66);
   std::size_t pos = 128;
   const std::size_t end = f.size() - 769;
   out->index.clear();

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 using vyntest::Bin;
+using vyntest::MakePcx;
 using vyntest::Picture;
 using vyntest::Px;
 using vyntest::ReadBytes;
@@ -20,33 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A PCX file of the given line bytes (already run-length coded) with palette
-// entry i stored as (i, 2i, 255 - i).
-Bytes MakePcx(int w, int h, const Bytes &data, int bytes_per_line = -1) {
-  Bytes f(128, 0);
-  f[0] = 10;
-  f[1] = 5;
-  f[2] = 1;
-  f[3] = 8;
-  auto put = [&](int off, int v) {
-    f[off] = static_cast<std::uint8_t>(v);
-    f[off + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
-  put(8, w - 1);
-  put(10, h - 1);
-  f[65] = 1;
-  put(66, bytes_per_line < 0 ? w : bytes_per_line);
-  for (std::uint8_t b : data) f.push_back(b);
-  f.push_back(12);
-  for (int i = 0; i < 256; ++i) {
-    f.push_back(static_cast<std::uint8_t>(i));
-    f.push_back(static_cast<std::uint8_t>(2 * i));
-    f.push_back(static_cast<std::uint8_t>(255 - i));
-  }
-  return f;
-}
-
-// The IMG pixel of index i under MakePcx's palette: blue, green, red.
+// The IMG pixel of index i under MakePcx's default palette: blue, green, red.
 Px Entry(int i) {
   return Px{static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(2 * i),
             static_cast<std::uint8_t>(i)};
@@ -66,7 +41,8 @@ TEST(Unpacker, IndicesBecomePaletteColours) {
   TempDir dir;
   // Width 3 with 4 bytes per line: 5 5 200 and a padding byte; then a run
   // of 0xC0 and index 7, padding 9.
-  WriteBytes(dir.file("p.pcx"), MakePcx(3, 2, {0xC2, 5, 0xC1, 200, 1, 0xC2, 0xC0, 7, 9}, 4));
+  WriteBytes(dir.file("p.pcx"),
+             MakePcx(3, 2, {0xC2, 5, 0xC1, 200, 1, 0xC2, 0xC0, 7, 9}, {.bytes_per_line = 4}));
   const auto r = RunProgram(Bin("unpacker"), {"p"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -176,17 +177,40 @@ bool FileExists(const std::string &path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+int Get16le(const Bytes &b, std::size_t off) { return b[off] | b[off + 1] << 8; }
+
+int Get16be(const Bytes &b, std::size_t off) { return b[off] << 8 | b[off + 1]; }
+
+void Put16le(Bytes *b, std::size_t off, int v) {
+  (*b)[off] = static_cast<std::uint8_t>(v);
+  (*b)[off + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Append16le(Bytes *b, int v) {
+  b->push_back(static_cast<std::uint8_t>(v));
+  b->push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Append16be(Bytes *b, int v) {
+  b->push_back(static_cast<std::uint8_t>(v >> 8));
+  b->push_back(static_cast<std::uint8_t>(v));
+}
+
+Picture GrayPicture(int w, int h, std::uint8_t v) {
+  return MakePicture(w, h, [v](int, int) { return Px{v, v, v}; });
+}
+
+Picture RandomPicture(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  return MakePicture(w, h, [&](int, int) {
+    return Px{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+              static_cast<std::uint8_t>(rng())};
+  });
+}
+
 std::vector<std::uint8_t> EncodeImg(const Picture &pic) {
   std::vector<std::uint8_t> b;
-  auto put16 = [&](int v) {
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    b.push_back(static_cast<std::uint8_t>(v));
-  };
-  put16(pic.width);
-  put16(pic.height);
-  put16(0);
-  put16(pic.height);
-  put16(24);
+  for (int v : {pic.width, pic.height, 0, pic.height, 24}) Append16be(&b, v);
   for (int y = 0; y < pic.height; ++y) {
     int x = 0;
     while (x < pic.width) {
@@ -207,10 +231,9 @@ void WriteImg(const std::string &path, const Picture &pic) { WriteBytes(path, En
 
 bool DecodeImg(const std::vector<std::uint8_t> &bytes, Picture *pic) {
   if (bytes.size() < 10) return false;
-  auto get16 = [&](std::size_t o) { return bytes[o] << 8 | bytes[o + 1]; };
-  pic->width = get16(0);
-  pic->height = get16(2);
-  const int stored = get16(6);
+  pic->width = Get16be(bytes, 0);
+  pic->height = Get16be(bytes, 2);
+  const int stored = Get16be(bytes, 6);
   pic->pixels.assign(static_cast<std::size_t>(pic->width) * pic->height, Px{0, 0, 0});
   std::size_t pos = 10;
   for (int y = 0; y < stored; ++y) {
@@ -275,6 +298,43 @@ bool ReadPpm(const std::string &path, Picture *pic) {
   for (std::size_t i = 0; i < pic->pixels.size(); ++i, pos += 3)
     pic->pixels[i] = Px{b[pos + 2], b[pos + 1], b[pos]};
   return true;
+}
+
+Bytes MakePcx(int w, int h, const Bytes &data, const PcxOptions &opt) {
+  Bytes f(128, 0);
+  f[0] = 10;
+  f[1] = static_cast<std::uint8_t>(opt.version);
+  f[2] = 1;
+  f[3] = 8;
+  Put16le(&f, 4, opt.xmin);
+  Put16le(&f, 6, opt.ymin);
+  Put16le(&f, 8, opt.xmin + w - 1);
+  Put16le(&f, 10, opt.ymin + h - 1);
+  Put16le(&f, 12, w);
+  Put16le(&f, 14, h);
+  f[65] = 1;
+  Put16le(&f, 66, opt.bytes_per_line < 0 ? w : opt.bytes_per_line);
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(12);
+  if (!opt.palette.empty()) {
+    f.insert(f.end(), opt.palette.begin(), opt.palette.end());
+  } else {
+    for (int i = 0; i < 256; ++i) {
+      f.push_back(static_cast<std::uint8_t>(i));
+      f.push_back(static_cast<std::uint8_t>(2 * i));
+      f.push_back(static_cast<std::uint8_t>(255 - i));
+    }
+  }
+  return f;
+}
+
+Bytes PcxIndexBytes(const std::vector<int> &indices) {
+  Bytes b;
+  for (int v : indices) {
+    if (v >= 0xC0) b.push_back(0xC1);
+    b.push_back(static_cast<std::uint8_t>(v));
+  }
+  return b;
 }
 
 }  // namespace vyntest

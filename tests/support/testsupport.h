@@ -1,5 +1,6 @@
 // Helpers for the toolkit's tests: temporary working directories, running a
-// built program and capturing what it printed, and IMG fixtures from pixel tables.
+// built program and capturing what it printed, byte-order access, and
+// fixtures: pictures (from pixel tables or random), IMG and PPM files, PCX files.
 #ifndef VYN_TESTSUPPORT_H
 #define VYN_TESTSUPPORT_H
 
@@ -68,6 +69,17 @@ void ExpectNameCases(const std::string &program, const std::vector<NameCase> &ca
 /// cut into sub-blocks); a last partial byte is padded with zero bits.
 std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<int, int>> &codes);
 
+/// Bytes of a file or a fixture.
+using Bytes = std::vector<std::uint8_t>;
+
+/// 16-bit words in bytes: little-endian (PCX, GIF, TGA) or big-endian (IMG),
+/// read at off, stored at off, or appended.
+int Get16le(const Bytes &b, std::size_t off);
+int Get16be(const Bytes &b, std::size_t off);
+void Put16le(Bytes *b, std::size_t off, int v);
+void Append16le(Bytes *b, int v);
+void Append16be(Bytes *b, int v);
+
 /// Whole file as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
@@ -77,6 +89,9 @@ bool FileExists(const std::string &path);
 struct Px {
   std::uint8_t b0, b1, b2;
   bool operator==(const Px &) const = default;
+  /// Byte b (0, 1, 2) of the pixel.
+  std::uint8_t &operator[](int b) { return b == 0 ? b0 : b == 1 ? b1 : b2; }
+  std::uint8_t operator[](int b) const { return b == 0 ? b0 : b == 1 ? b1 : b2; }
 };
 
 /// A whole picture: width, height and rows of pixels, row 0 first.
@@ -101,6 +116,12 @@ Picture MakePicture(int width, int height, Fn fn) {
   return p;
 }
 
+/// Picture of the given size in which every byte is v.
+Picture GrayPicture(int w, int h, std::uint8_t v);
+
+/// Picture of the given size with every byte drawn from std::mt19937(seed).
+Picture RandomPicture(int w, int h, unsigned seed);
+
 /// IMG bytes the toolkit's writer produces for pic (greedy runs of up to 254).
 std::vector<std::uint8_t> EncodeImg(const Picture &pic);
 
@@ -111,12 +132,33 @@ void WriteImg(const std::string &path, const Picture &pic);
 /// short file.  Lines beyond the stored count are left zero.
 bool DecodeImg(const std::vector<std::uint8_t> &bytes, Picture *pic);
 
+/// The stored-line count in the header of IMG bytes.
+inline int StoredLines(const Bytes &img) { return Get16be(img, 6); }
+
 /// Reads an IMG file with DecodeImg; fails the current test on error.
 Picture ReadImg(const std::string &path);
 
 /// Writes / reads a binary PPM (P6) with RGB byte order.
 void WritePpm(const std::string &path, const Picture &pic);
 bool ReadPpm(const std::string &path, Picture *pic);
+
+/// What MakePcx may be told besides the size and the line bytes.
+struct PcxOptions {
+  int bytes_per_line = -1;  ///< -1: the width
+  int xmin = 0, ymin = 0;   ///< origin of the picture window
+  int version = 5;          ///< header byte 1
+  Bytes palette = {};       ///< the 768 palette bytes; empty: entry i is (i, 2i, 255 - i)
+};
+
+/// A 256-colour PCX file: the 128-byte header (one plane of 8 bits, the
+/// window from (xmin, ymin) to (xmin + w - 1, ymin + h - 1), w and h as the
+/// resolution), the line bytes as given (already run-length coded), then
+/// the byte 12 and the palette.
+Bytes MakePcx(int w, int h, const Bytes &data, const PcxOptions &opt = {});
+
+/// Line bytes that store the palette indices one by one: an index of 0xC0 or
+/// above as a run of one.
+Bytes PcxIndexBytes(const std::vector<int> &indices);
 
 }  // namespace vyntest
 

@@ -16,6 +16,7 @@
 
 using vyntest::Picture;
 using vyntest::Px;
+using vyntest::RandomPicture;
 using vyntest::TempDir;
 
 namespace {
@@ -27,18 +28,7 @@ vyn_proc_Filter make_filter(std::vector<int> k, int div) {
   return f;
 }
 
-Picture random_picture(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return vyntest::MakePicture(w, h, [&](int, int) {
-    return Px{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-              static_cast<std::uint8_t>(rng())};
-  });
-}
-
-std::uint8_t byte_of(const Px &p, int b) { return b == 0 ? p.b0 : b == 1 ? p.b1 : p.b2; }
-void set_byte(Px *p, int b, std::uint8_t v) { (b == 0 ? p->b0 : b == 1 ? p->b1 : p->b2) = v; }
-
-// The convolution as its rules read, one byte at a time.
+// The convolution the plain way, one byte at a time.
 Picture convolve_reference(const Picture &in, const vyn_proc_Filter &f) {
   Picture out = in;
   for (int y = 1; y + 1 < in.height; ++y)
@@ -48,14 +38,14 @@ Picture convolve_reference(const Picture &in, const vyn_proc_Filter &f) {
         for (int r = 0; r < 3; ++r) {
           long long row = 0;
           for (int c = 0; c < 3; ++c)
-            row += static_cast<long long>(f.icoef[3 * r + c]) * byte_of(in.at(x - 1 + c, y - 1 + r), b);
+            row += static_cast<long long>(f.icoef[3 * r + c]) * in.at(x - 1 + c, y - 1 + r)[b];
           acc = static_cast<float>(static_cast<long double>(acc) + row);
         }
         float q = f.idiv == 0 ? (acc == 0 ? 0.0f : 255.0f)
                               : static_cast<float>(static_cast<double>(acc) / f.idiv);
         if (q < 0) q = -q;
         if (q > 255) q = 255;
-        set_byte(&out.at(x, y), b, static_cast<std::uint8_t>(static_cast<int>(q)));
+        out.at(x, y)[b] = static_cast<std::uint8_t>(static_cast<int>(q));
       }
   return out;
 }
@@ -95,8 +85,6 @@ FileRun apply(const TempDir &dir, const Picture &in, const vyn_proc_Filter &f) {
     return vyn_proc_ApplyFilter(i, o, &f);
   });
 }
-
-int stored_lines(const std::vector<std::uint8_t> &img) { return img[6] << 8 | img[7]; }
 
 }  // namespace
 
@@ -267,11 +255,11 @@ TEST(FiltConvolve, LaplacianOfAUniformPictureKeepsItsBorder) {
   EXPECT_EQ(run.pic.at(1, 2), (Px{255, 255, 21}));
 }
 
-TEST(FiltConvolve, FileFrameMatchesTheRules) {
+TEST(FiltConvolve, FileFrameMatchesThePlainConvolution) {
   // Small kernels take a table of results, large ones the exact path; both
-  // must give what the rules give.
+  // must give what the plain convolution gives.
   TempDir dir;
-  const Picture in = random_picture(9, 7, 5);
+  const Picture in = RandomPicture(9, 7, 5);
   const vyn_proc_Filter kernels[] = {
       make_filter({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16),
       make_filter({-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1),
@@ -293,14 +281,14 @@ TEST(FiltConvolve, TinyPicturesAreCopied) {
   TempDir dir;
   const vyn_proc_Filter k = make_filter({1, 1, 1, 1, 1, 1, 1, 1, 1}, 0);
   for (const auto &[w, h] : std::vector<std::pair<int, int>>{{5, 1}, {5, 2}, {1, 5}, {2, 5}, {1, 1}}) {
-    const Picture in = random_picture(w, h, 11);
+    const Picture in = RandomPicture(w, h, 11);
     const FileRun run = apply(dir, in, k);
     EXPECT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
     EXPECT_EQ(run.pic, in) << w << "x" << h;
-    EXPECT_EQ(stored_lines(run.bytes), h);
+    EXPECT_EQ(vyntest::StoredLines(run.bytes), h);
   }
   // One row: the read of row 1 runs past the stored lines and is reported.
-  const FileRun one = apply(dir, random_picture(3, 1, 2), k);
+  const FileRun one = apply(dir, RandomPicture(3, 1, 2), k);
   EXPECT_NE(one.out.find(" Entire file already read:  req = 1  file = "), std::string::npos);
   EXPECT_NE(one.out.find(" 1 Lines Completed ...\n"), std::string::npos);
 }
@@ -312,17 +300,18 @@ TEST(FiltConvolve, EmptyPictures) {
   no_rows.width = 4;
   const FileRun a = apply(dir, no_rows, k);
   EXPECT_EQ(a.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(stored_lines(a.bytes), 0);
+  EXPECT_EQ(vyntest::StoredLines(a.bytes), 0);
   Picture no_columns;
   no_columns.height = 3;
   const FileRun b = apply(dir, no_columns, k);
   EXPECT_EQ(b.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(stored_lines(b.bytes), 3);
+  EXPECT_EQ(vyntest::StoredLines(b.bytes), 3);
 }
 
 TEST(FiltConvolve, ProgressLines) {
   TempDir dir;
-  const FileRun run = apply(dir, random_picture(3, 100, 1), make_filter({0, 0, 0, 0, 1, 0, 0, 0, 0}, 1));
+  const FileRun run =
+      apply(dir, RandomPicture(3, 100, 1), make_filter({0, 0, 0, 0, 1, 0, 0, 0, 0}, 1));
   const std::size_t at = run.out.find(" 20 Lines");
   ASSERT_NE(at, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(at, run.out.find('\n', at) + 1 - at),
@@ -332,7 +321,7 @@ TEST(FiltConvolve, ProgressLines) {
 
 TEST(FiltConvolve, ShortInputIsAReadFailure) {
   TempDir dir;
-  std::vector<std::uint8_t> bytes = vyntest::EncodeImg(random_picture(4, 6, 3));
+  std::vector<std::uint8_t> bytes = vyntest::EncodeImg(RandomPicture(4, 6, 3));
   bytes.resize(bytes.size() - 5);
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   testing::internal::CaptureStdout();
@@ -419,7 +408,7 @@ TEST(FiltRank, TiesKeepNeighbourhoodOrder) {
 
 TEST(FiltRank, FileFrame) {
   TempDir dir;
-  const Picture in = random_picture(8, 6, 9);
+  const Picture in = RandomPicture(8, 6, 9);
   const int pos[3] = {0, 8, 4};
   for (vyn_proc_RankType t = 0; t < 3; ++t) {
     const FileRun run = run_files(dir, in, [&](vyn_IMG_File *i, vyn_IMG_File *o) {
@@ -443,7 +432,7 @@ TEST(FiltRank, FileFrame) {
 
 TEST(FiltRank, IllegalTypeReadsNothing) {
   TempDir dir;
-  vyntest::WriteImg(dir.file("in.img"), random_picture(3, 3, 1));
+  vyntest::WriteImg(dir.file("in.img"), RandomPicture(3, 3, 1));
   testing::internal::CaptureStdout();
   vyn_IMG_File *i = vyn_IMG_FileOpen(dir.file("in.img").c_str(), "rb");
   vyn_IMG_File *o = vyn_IMG_FileOpen(dir.file("o.img").c_str(), "wb");

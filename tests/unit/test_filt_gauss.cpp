@@ -14,8 +14,10 @@
 #include "vyn_filt.h"
 #include "vyn_img.h"
 
+using vyntest::GrayPicture;
 using vyntest::Picture;
 using vyntest::Px;
+using vyntest::RandomPicture;
 using vyntest::TempDir;
 
 namespace {
@@ -34,22 +36,7 @@ class InDir {
   std::string old_;
 };
 
-Picture random_picture(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return vyntest::MakePicture(w, h, [&](int, int) {
-    return Px{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-              static_cast<std::uint8_t>(rng())};
-  });
-}
-
-Picture uniform(int w, int h, std::uint8_t v) {
-  return vyntest::MakePicture(w, h, [&](int, int) { return Px{v, v, v}; });
-}
-
-std::uint8_t byte_of(const Px &p, int b) { return b == 0 ? p.b0 : b == 1 ? p.b1 : p.b2; }
-void set_byte(Px *p, int b, std::uint8_t v) { (b == 0 ? p->b0 : b == 1 ? p->b1 : p->b2) = v; }
-
-// The blur as its rules read, on a whole picture in memory.
+// The blur the plain way, on a whole picture in memory.
 struct Reference {
   explicit Reference(int sigma) : s(sigma), w(2 * sigma + 1) {
     const float v = sigma == 0 ? 1.0f : static_cast<float>(1.0 / (sigma * sigma * 2.0));
@@ -72,8 +59,8 @@ struct Reference {
       for (int x = 0; x < in.width; ++x)
         for (int b = 0; b < 3; ++b) {
           std::vector<std::uint8_t> vals;
-          for (int k = -s; k <= s; ++k) vals.push_back(byte_of(in.at(x, y + k), b));
-          set_byte(&mid.at(x, y), b, taps(vals));
+          for (int k = -s; k <= s; ++k) vals.push_back(in.at(x, y + k)[b]);
+          mid.at(x, y)[b] = taps(vals);
         }
     return mid;
   }
@@ -83,8 +70,8 @@ struct Reference {
       for (int x = s; x < mid.width - s; ++x)
         for (int b = 0; b < 3; ++b) {
           std::vector<std::uint8_t> vals;
-          for (int k = -s; k <= s; ++k) vals.push_back(byte_of(mid.at(x + k, y), b));
-          set_byte(&out.at(x, y), b, taps(vals));
+          for (int k = -s; k <= s; ++k) vals.push_back(mid.at(x + k, y)[b]);
+          out.at(x, y)[b] = taps(vals);
         }
     return out;
   }
@@ -125,8 +112,6 @@ GaussRun blur(const TempDir &dir, const Picture &in, int sigma, vyn_Boolean keep
   return run;
 }
 
-int stored_lines(const std::vector<std::uint8_t> &img) { return img[6] << 8 | img[7]; }
-
 std::string weight_line(int sigma) {
   std::vector<float> w(2 * sigma + 1);
   float f = 0;
@@ -165,7 +150,7 @@ TEST(FiltGauss, Weights) {
 TEST(FiltGauss, UniformWhiteDarkensByPosition) {
   TempDir dir;
   // sigma 1: corners 255, the rest of the border 254 (one pass each), inside 253.
-  const GaussRun one = blur(dir, uniform(5, 4, 255), 1, FALSE);
+  const GaussRun one = blur(dir, GrayPicture(5, 4, 255), 1, FALSE);
   ASSERT_EQ(one.err, VYN_FILE_ERROR_SUCCESS);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x) {
@@ -174,14 +159,14 @@ TEST(FiltGauss, UniformWhiteDarkensByPosition) {
       EXPECT_EQ(one.pic.at(x, y), (Px{want, want, want})) << x << "," << y;
     }
   // sigma 3: 254 inside.
-  const GaussRun three = blur(dir, uniform(10, 9, 255), 3, FALSE);
+  const GaussRun three = blur(dir, GrayPicture(10, 9, 255), 3, FALSE);
   for (int y = 3; y < 6; ++y)
     for (int x = 3; x < 7; ++x) EXPECT_EQ(three.pic.at(x, y), (Px{254, 254, 254}));
   // sigma 2: 255 stays 255 everywhere.
-  EXPECT_EQ(blur(dir, uniform(9, 9, 255), 2, FALSE).pic, uniform(9, 9, 255));
+  EXPECT_EQ(blur(dir, GrayPicture(9, 9, 255), 2, FALSE).pic, GrayPicture(9, 9, 255));
 }
 
-TEST(FiltGauss, BothPassesMatchTheRules) {
+TEST(FiltGauss, BothPassesMatchThePlainBlur) {
   TempDir dir;
   const struct {
     int w, h, sigma;
@@ -190,21 +175,21 @@ TEST(FiltGauss, BothPassesMatchTheRules) {
                // at most 2*sigma rows or columns: that pass copies
                {9, 4, 2}, {4, 9, 2}, {3, 3, 2}, {1, 1, 1}};
   for (const auto &c : cases) {
-    const Picture in = random_picture(c.w, c.h, static_cast<unsigned>(c.w * 100 + c.sigma));
+    const Picture in = RandomPicture(c.w, c.h, static_cast<unsigned>(c.w * 100 + c.sigma));
     const Reference ref(c.sigma);
     const GaussRun run = blur(dir, in, c.sigma, TRUE);
     ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
     const Picture mid = ref.columns(in);
     EXPECT_EQ(run.pic, ref.rows(mid)) << c.w << "x" << c.h << " sigma " << c.sigma;
-    EXPECT_EQ(stored_lines(run.bytes), c.h);
+    EXPECT_EQ(vyntest::StoredLines(run.bytes), c.h);
     // The kept working file holds the column pass under the input's size.
     Picture tmp;
     const auto tmpbytes = vyntest::ReadBytes(dir.file("tmpfile.img"));
     ASSERT_TRUE(vyntest::DecodeImg(tmpbytes, &tmp));
     EXPECT_EQ(tmp, mid);
-    EXPECT_EQ(stored_lines(tmpbytes), std::max(c.h, 2 * c.sigma));
+    EXPECT_EQ(vyntest::StoredLines(tmpbytes), std::max(c.h, 2 * c.sigma));
   }
-  EXPECT_EQ(blur(dir, random_picture(6, 5, 1), 0, FALSE).pic, random_picture(6, 5, 1));
+  EXPECT_EQ(blur(dir, RandomPicture(6, 5, 1), 0, FALSE).pic, RandomPicture(6, 5, 1));
 }
 
 // The lanes the processor offers, scalar first.
@@ -263,7 +248,7 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
       }
       // Row kernel: widths 1..3, odd and even widths, lines longer than a chunk.
       for (int w : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 25, 31, 44, 45, 77, 130}) {
-        const Picture line = random_picture(w, 1, static_cast<unsigned>(w * 31 + sigma + lane));
+        const Picture line = RandomPicture(w, 1, static_cast<unsigned>(w * 31 + sigma + lane));
         std::vector<vyn_IMG_PixelValue> in(w), out(w + 1);
         for (int x = 0; x < w; ++x) {
           const Px p = line.at(x, 0);
@@ -274,7 +259,7 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
         const Picture want = ref.rows(line);
         for (int x = 0; x < w; ++x)
           for (int b = 0; b < 3; ++b)
-            ASSERT_EQ(out[x].b[b], byte_of(want.at(x, 0), b))
+            ASSERT_EQ(out[x].b[b], want.at(x, 0)[b])
                 << "lanes " << lane << " sigma " << sigma << " width " << w << " x " << x;
         EXPECT_EQ(out[w].b[0], 0xEE) << "lanes " << lane << ": wrote past the line";
       }
@@ -286,7 +271,7 @@ TEST(FiltGauss, TinyWeightsKeepTheDoubleRounding) {
   // 255 + 205 * w1 lies just above a float32 tie, by less than half a double
   // step: rounded in double first it ties down to 255, rounded once it goes
   // up, and the factor turns that into 0 against 1.  A fused multiply-add
-  // would give 1 here; every lane setting must give the rules' 0.
+  // would give 1 here; every lane setting must give the plain taps' 0.
   LanesGuard guard;
   const float w[2] = {1.0f, std::ldexp(5237765.0f, -47)};
   const float f = std::nextafter(static_cast<float>(1.0 / 255), 0.0f);
@@ -299,7 +284,7 @@ TEST(FiltGauss, TinyWeightsKeepTheDoubleRounding) {
   }
 }
 
-TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeTheRules) {
+TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeThePlainBlur) {
   LanesGuard guard;
   TempDir dir;
   for (int lane : available_lanes()) {
@@ -308,7 +293,7 @@ TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeTheRules) {
       const Reference ref(sigma);
       for (const auto &[w, h] : std::vector<std::pair<int, int>>{
                {1, 9}, {2, 7}, {3, 25}, {25, 3}, {33, 29}, {2 * sigma + 1, 2 * sigma + 2}}) {
-        const Picture in = random_picture(w, h, static_cast<unsigned>(w * 1000 + h * 10 + sigma));
+        const Picture in = RandomPicture(w, h, static_cast<unsigned>(w * 1000 + h * 10 + sigma));
         const GaussRun run = blur(dir, in, sigma, FALSE);
         ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
         EXPECT_EQ(run.pic, ref.rows(ref.columns(in)))
@@ -320,15 +305,15 @@ TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeTheRules) {
 
 TEST(FiltGauss, WorkingFileIsDeletedUnlessKept) {
   TempDir dir;
-  blur(dir, random_picture(4, 4, 3), 1, FALSE);
+  blur(dir, RandomPicture(4, 4, 3), 1, FALSE);
   EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
-  blur(dir, random_picture(4, 4, 3), 1, TRUE);
+  blur(dir, RandomPicture(4, 4, 3), 1, TRUE);
   EXPECT_TRUE(vyntest::FileExists(dir.file("tmpfile.img")));
 }
 
 TEST(FiltGauss, ConsoleLines) {
   TempDir dir;
-  const GaussRun run = blur(dir, random_picture(3, 2, 4), 1, FALSE);
+  const GaussRun run = blur(dir, RandomPicture(3, 2, 4), 1, FALSE);
   EXPECT_EQ(run.out,
             " Filter weights =  0.607 1.000 0.607\n"
             " Temporary file:   Creating file tmpfile.img\n"
@@ -348,7 +333,7 @@ TEST(FiltGauss, ConsoleLines) {
 
 TEST(FiltGauss, ProgressOfBothPasses) {
   TempDir dir;
-  const GaussRun run = blur(dir, uniform(2, 100, 7), 3, FALSE);
+  const GaussRun run = blur(dir, GrayPicture(2, 100, 7), 3, FALSE);
   EXPECT_NE(run.out.find(" Beginning column pass ...\n 0 Lines Completed ...\r 20 Lines Completed "
                          "...\r 40 Lines Completed ...\r 60 Lines Completed ...\r 80 Lines "
                          "Completed ...\r 97 Lines Completed ...\n"),
@@ -365,7 +350,7 @@ TEST(FiltGauss, RefusedSigmasPrintNothing) {
   TempDir dir;
   for (const auto &[sigma, err] : std::vector<std::pair<int, vyn_file_Error>>{
            {11, VYN_FILE_ERROR_INVALID_REQUEST}, {-1, VYN_FILE_ERROR_MEMORY}}) {
-    const GaussRun run = blur(dir, random_picture(4, 4, 1), sigma, TRUE);
+    const GaussRun run = blur(dir, RandomPicture(4, 4, 1), sigma, TRUE);
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
@@ -375,7 +360,7 @@ TEST(FiltGauss, RefusedSigmasPrintNothing) {
 
 TEST(FiltGauss, WorkingFileThatIsTheInputOrOutputIsRefused) {
   TempDir dir;
-  const Picture in = random_picture(5, 5, 2);
+  const Picture in = RandomPicture(5, 5, 2);
   const GaussRun as_input = blur(dir, in, 1, FALSE, "tmpfile.img", "out.img");
   EXPECT_EQ(as_input.err, VYN_FILE_ERROR_OPEN);
   EXPECT_NE(as_input.out.find(" Error opening temporary file.\n"), std::string::npos);
@@ -395,18 +380,18 @@ TEST(FiltGauss, EmptyPictures) {
   no_rows.width = 5;
   const GaussRun a = blur(dir, no_rows, 2, FALSE);
   EXPECT_EQ(a.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(stored_lines(a.bytes), 0);
+  EXPECT_EQ(vyntest::StoredLines(a.bytes), 0);
   Picture no_columns;
   no_columns.height = 6;
   const GaussRun b = blur(dir, no_columns, 2, FALSE);
   EXPECT_EQ(b.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(stored_lines(b.bytes), 6);
+  EXPECT_EQ(vyntest::StoredLines(b.bytes), 6);
 }
 
 TEST(FiltGauss, ShortInputIsAReadFailureAndKeepsTheWorkingFile) {
   TempDir dir;
   InDir here(dir.path());
-  std::vector<std::uint8_t> bytes = vyntest::EncodeImg(random_picture(4, 8, 3));
+  std::vector<std::uint8_t> bytes = vyntest::EncodeImg(RandomPicture(4, 8, 3));
   bytes.resize(bytes.size() - 3);
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   testing::internal::CaptureStdout();

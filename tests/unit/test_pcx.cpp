@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "vyn_pcx.h"
 
+using vyntest::MakePcx;
 using vyntest::ReadBytes;
 using vyntest::TempDir;
 using vyntest::WriteBytes;
@@ -19,39 +20,6 @@ using vyntest::WriteBytes;
 namespace {
 
 typedef std::vector<std::uint8_t> Bytes;
-
-// A PCX file: header (version 5 unless told otherwise), the coded lines as
-// given, and the palette block with entry i = (i, 255 - i, i / 2) unless given.
-Bytes MakePcx(int w, int h, int bpl, const Bytes &data, int version = 5,
-              const Bytes *palette = nullptr) {
-  Bytes f(128, 0);
-  f[0] = 10;
-  f[1] = static_cast<std::uint8_t>(version);
-  f[2] = 1;
-  f[3] = 8;
-  auto put = [&](int off, int v) {
-    f[off] = static_cast<std::uint8_t>(v & 0xFF);
-    f[off + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
-  put(8, w - 1);
-  put(10, h - 1);
-  put(12, w);
-  put(14, h);
-  f[65] = 1;
-  put(66, bpl);
-  f.insert(f.end(), data.begin(), data.end());
-  f.push_back(12);
-  if (palette != nullptr) {
-    f.insert(f.end(), palette->begin(), palette->end());
-  } else {
-    for (int i = 0; i < 256; ++i) {
-      f.push_back(static_cast<std::uint8_t>(i));
-      f.push_back(static_cast<std::uint8_t>(255 - i));
-      f.push_back(static_cast<std::uint8_t>(i / 2));
-    }
-  }
-  return f;
-}
 
 Bytes Encode(const Bytes &line) {
   Bytes out(2 * line.size() + 1);
@@ -83,7 +51,6 @@ void WriteRows(const std::string &path, const std::vector<Bytes> &rows,
   testing::internal::GetCapturedStdout();
 }
 
-int Word(const Bytes &b, int off) { return b[off] | b[off + 1] << 8; }
 
 }  // namespace
 
@@ -121,16 +88,16 @@ TEST(PcxWrite, HeaderAndGrayRampOf320By200) {
   EXPECT_EQ(b[1], 5);
   EXPECT_EQ(b[2], 1);
   EXPECT_EQ(b[3], 8);
-  EXPECT_EQ(Word(b, 4), 0);
-  EXPECT_EQ(Word(b, 6), 0);
-  EXPECT_EQ(Word(b, 8), 319);
-  EXPECT_EQ(Word(b, 10), 199);
-  EXPECT_EQ(Word(b, 12), 320);
-  EXPECT_EQ(Word(b, 14), 200);
+  EXPECT_EQ(vyntest::Get16le(b, 4), 0);
+  EXPECT_EQ(vyntest::Get16le(b, 6), 0);
+  EXPECT_EQ(vyntest::Get16le(b, 8), 319);
+  EXPECT_EQ(vyntest::Get16le(b, 10), 199);
+  EXPECT_EQ(vyntest::Get16le(b, 12), 320);
+  EXPECT_EQ(vyntest::Get16le(b, 14), 200);
   EXPECT_EQ(b[64], 0);
   EXPECT_EQ(b[65], 1);
-  EXPECT_EQ(Word(b, 66), 320);
-  EXPECT_EQ(Word(b, 68), 0);
+  EXPECT_EQ(vyntest::Get16le(b, 66), 320);
+  EXPECT_EQ(vyntest::Get16le(b, 68), 0);
   for (int i = 16; i < 64; ++i) EXPECT_EQ(b[i], 0);
   for (int i = 70; i < 128; ++i) EXPECT_EQ(b[i], 0);
   const std::size_t pal = b.size() - 769;
@@ -154,10 +121,10 @@ TEST(PcxWrite, ConsoleLinesAndPlaceholderHeader) {
   // Until it is closed the file describes a 0 by 0 picture.
   const Bytes b = ReadBytes(dir.file("Out.pcx"));
   ASSERT_EQ(b.size(), 128u);
-  EXPECT_EQ(Word(b, 8), 65535);
-  EXPECT_EQ(Word(b, 10), 65535);
-  EXPECT_EQ(Word(b, 12), 0);
-  EXPECT_EQ(Word(b, 66), 0);
+  EXPECT_EQ(vyntest::Get16le(b, 8), 65535);
+  EXPECT_EQ(vyntest::Get16le(b, 10), 65535);
+  EXPECT_EQ(vyntest::Get16le(b, 12), 0);
+  EXPECT_EQ(vyntest::Get16le(b, 66), 0);
   f->isizex = 2;
   f->isizey = 1;
   const Bytes line{1, 2};
@@ -180,7 +147,7 @@ TEST(PcxWrite, OddWidthKeepsBytesPerLineAndReadsBack) {
   }
   WriteRows(dir.file("odd.pcx"), rows);
   const Bytes b = ReadBytes(dir.file("odd.pcx"));
-  EXPECT_EQ(Word(b, 66), 321);
+  EXPECT_EQ(vyntest::Get16le(b, 66), 321);
   vyn_PCX_File *f = OpenQuiet(dir.file("odd.pcx"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->isizex, 321);
@@ -215,7 +182,7 @@ TEST(PcxRead, PaddedLinesAreDecodedAndCut) {
   TempDir dir;
   // Width 5, 6 bytes per line: the sixth value of each line is padding.
   const Bytes data{1, 2, 3, 4, 5, 0x77, 0xC6, 9};
-  WriteBytes(dir.file("pad.pcx"), MakePcx(5, 2, 6, data));
+  WriteBytes(dir.file("pad.pcx"), MakePcx(5, 2, data, {.bytes_per_line = 6}));
   vyn_PCX_File *f = OpenQuiet(dir.file("pad.pcx"));
   ASSERT_NE(f, nullptr);
   Bytes got(5);
@@ -231,7 +198,7 @@ TEST(PcxRead, RunPastLineEndIsDroppedAndCountZeroYieldsNothing) {
   // Line 0: a run of 5 for a width of 3 (two values dropped); line 1 starts
   // at the next byte: count 0 (value eaten), then 7, 8, 9.
   const Bytes data{0xC5, 4, 0xC0, 0xEE, 7, 8, 9};
-  WriteBytes(dir.file("runs.pcx"), MakePcx(3, 2, 3, data));
+  WriteBytes(dir.file("runs.pcx"), MakePcx(3, 2, data));
   vyn_PCX_File *f = OpenQuiet(dir.file("runs.pcx"));
   ASSERT_NE(f, nullptr);
   Bytes got(3);
@@ -244,31 +211,31 @@ TEST(PcxRead, RunPastLineEndIsDroppedAndCountZeroYieldsNothing) {
 
 TEST(PcxRead, ExpandsThroughPaletteToBlueGreenRed) {
   TempDir dir;
-  WriteBytes(dir.file("rgb.pcx"), MakePcx(2, 1, 2, Bytes{10, 200, 200}));
+  WriteBytes(dir.file("rgb.pcx"), MakePcx(2, 1, Bytes{10, 200, 200}));
   vyn_PCX_File *f = OpenQuiet(dir.file("rgb.pcx"));
   ASSERT_NE(f, nullptr);
   std::vector<vyn_IMG_PixelValue> px(2);
   ASSERT_EQ(vyn_PCX_FileReadNextLine(f, px.data()), VYN_FILE_ERROR_SUCCESS);
-  // Entry i is stored as (i, 255 - i, i / 2): red, green, blue.
-  EXPECT_EQ(px[0].b[0], 5);
-  EXPECT_EQ(px[0].b[1], 245);
+  // Entry i is stored as (i, 2i, 255 - i): red, green, blue.
+  EXPECT_EQ(px[0].b[0], 245);
+  EXPECT_EQ(px[0].b[1], 20);
   EXPECT_EQ(px[0].b[2], 10);
-  EXPECT_EQ(px[1].b[0], 100);
-  EXPECT_EQ(px[1].b[1], 55);
+  EXPECT_EQ(px[1].b[0], 55);
+  EXPECT_EQ(px[1].b[1], 144);
   EXPECT_EQ(px[1].b[2], 200);
   vyn_PCX_FileClose(f);
 }
 
 TEST(PcxRead, OpenMessagesAndNameForms) {
   TempDir dir;
-  WriteBytes(dir.file("Photo.PCX"), MakePcx(4, 3, 4, Bytes{0xC4, 1, 0xC4, 2, 0xC4, 3}));
+  WriteBytes(dir.file("Photo.PCX"), MakePcx(4, 3, Bytes{0xC4, 1, 0xC4, 2, 0xC4, 3}));
   std::string printed;
   vyn_PCX_File *f = OpenQuiet(dir.file("Photo.PCX"), &printed);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(printed, " Opening file " + dir.file("Photo.PCX") + "\n     isize 4 by 3\n");
   EXPECT_FALSE(f->lis_new);
   EXPECT_EQ(f->ipalette_size, 256);
-  EXPECT_EQ(f->palette[7].b[1], 248);
+  EXPECT_EQ(f->palette[7].b[1], 14);
   vyn_PCX_FileClose(f);
   EXPECT_EQ(vyn_PCX_FileName("a"), "a.pcx");
   EXPECT_EQ(vyn_PCX_FileName("A.Pcx"), "A.Pcx");
@@ -281,7 +248,7 @@ TEST(PcxRead, DisplayModeShiftsPaletteToSixBits) {
   pal[0] = 255;
   pal[1] = 3;
   pal[2] = 128;
-  WriteBytes(dir.file("dm.pcx"), MakePcx(1, 1, 1, Bytes{0}, 5, &pal));
+  WriteBytes(dir.file("dm.pcx"), MakePcx(1, 1, Bytes{0}, {.palette = pal}));
   PCXdisplaymode = 1;
   vyn_PCX_File *f = OpenQuiet(dir.file("dm.pcx"));
   PCXdisplaymode = 0;
@@ -298,7 +265,7 @@ TEST(PcxRead, DisplayModeShiftsPaletteToSixBits) {
 
 TEST(PcxRead, ReadingPastTheLastLineLeavesTheBuffer) {
   TempDir dir;
-  WriteBytes(dir.file("one.pcx"), MakePcx(2, 1, 2, Bytes{3, 4}));
+  WriteBytes(dir.file("one.pcx"), MakePcx(2, 1, Bytes{3, 4}));
   vyn_PCX_File *f = OpenQuiet(dir.file("one.pcx"));
   ASSERT_NE(f, nullptr);
   Bytes got(2);
@@ -318,7 +285,7 @@ TEST(PcxRead, ReadingPastTheLastLineLeavesTheBuffer) {
 
 TEST(PcxRead, UnreadableFilesGiveNoRecord) {
   TempDir dir;
-  const Bytes good = MakePcx(2, 2, 2, Bytes{1, 2, 3, 4});
+  const Bytes good = MakePcx(2, 2, Bytes{1, 2, 3, 4});
   Bytes bad_maker = good;
   bad_maker[0] = 11;
   Bytes no_mark = good;
@@ -331,7 +298,7 @@ TEST(PcxRead, UnreadableFilesGiveNoRecord) {
     const char *message;
     const char *code;
   } cases[] = {
-      {"v3.pcx", MakePcx(2, 2, 2, Bytes{1, 2, 3, 4}, 3),
+      {"v3.pcx", MakePcx(2, 2, Bytes{1, 2, 3, 4}, {.version = 3}),
        " Unknown PCX file format - %s - vers = 3 mnfct = 10\n", "Invalid File format"},
       {"m11.pcx", bad_maker, " Unknown PCX file format - %s - vers = 5 mnfct = 11\n",
        "Invalid File format"},
@@ -358,7 +325,7 @@ TEST(PcxRead, LineDataEndingInsideALineIsAReadError) {
   TempDir dir;
   // Two lines of 4 announced, but the data holds one line and a half; the
   // palette block after it is never taken for pixels.
-  WriteBytes(dir.file("cut.pcx"), MakePcx(4, 2, 4, Bytes{1, 2, 3, 4, 5, 0xC1}));
+  WriteBytes(dir.file("cut.pcx"), MakePcx(4, 2, Bytes{1, 2, 3, 4, 5, 0xC1}));
   vyn_PCX_File *f = OpenQuiet(dir.file("cut.pcx"));
   ASSERT_NE(f, nullptr);
   Bytes got(4);

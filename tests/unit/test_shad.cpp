@@ -1,23 +1,13 @@
 // Lighting model: light direction, the ambient/diffuse/specular terms, the
-// clamp at 255 and the negative specular term.
+// clamp at 255 and the negative specular term, mostly with the programs'
+// default grays (vyn_shadopt_SetDefaults).
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "vyn_3d.h"
 #include "vyn_shad.h"
-
-namespace {
-
-// The programs' default grays: ambient 5, diffuse 55, specular 10, gloss 10.
-void DefaultGrays() {
-  Vec(5, 5, 5, &AmbColor);
-  Vec(55, 55, 55, &DifColor);
-  Vec(10, 10, 10, &SpcColor);
-  Gloss = 10;
-}
-
-}  // namespace
+#include "vyn_shadopt.h"
 
 TEST(Shad, LightDirection) {
   Init_Lighting(150, 90);
@@ -33,7 +23,7 @@ TEST(Shad, LightDirection) {
 }
 
 TEST(Shad, IntensityCases) {
-  DefaultGrays();
+  vyn_shadopt_SetDefaults();  // ambient 5, diffuse 55, specular 10, gloss 10
   Init_Plotting(0, 90);  // view straight down the z axis: (0, 0, 1)
   Init_Lighting(0, 0);   // light along z as well
   const Vector3 up = {0, 0, 1};
@@ -62,7 +52,7 @@ TEST(Shad, IntensityCases) {
 }
 
 TEST(Shad, GlossIsTruncatedAndZeroGlossGivesFullSpecular) {
-  DefaultGrays();
+  vyn_shadopt_SetDefaults();  // ambient 5, diffuse 55, specular 10, gloss 10
   Init_Plotting(0, 90);
   Init_Lighting(0, 30);
   const Vector3 up = {0, 0, 1};
@@ -88,7 +78,7 @@ TEST(Shad, GlossIsTruncatedAndZeroGlossGivesFullSpecular) {
 // reflection points back at the viewer (s near -1), and an odd gloss makes the
 // specular term negative, taking the result below the ambient level and 0.
 TEST(Shad, NegativeSpecularTermIsNotClamped) {
-  DefaultGrays();
+  vyn_shadopt_SetDefaults();  // ambient 5, diffuse 55, specular 10, gloss 10
   Gloss = 3;
   Init_Plotting(0, 90);
   const double delta = -0.01;
