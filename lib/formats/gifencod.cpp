@@ -7,7 +7,9 @@
 //                and passes whole bytes on;
 //   char_out()   the sub-block writer: collects 254 bytes per sub-block;
 //   put_bytes()  the funnel: a block buffer drained into the file or memory.
-// All state is module-wide and fixed in size, so an encoding allocates nothing.
+// The tables and buffers are module-wide and fixed in size, so an encoding
+// allocates nothing; the packer's few words live in compress() while it
+// runs, where they stay in registers across the pixel callback.
 #include "gifencod.h"
 
 #include <cstdio>
@@ -33,11 +35,9 @@ constexpr code_int MAXCODE(int n_bits) { return (1 << n_bits) - 1; }
 
 // ---- module-wide state ----------------------------------------------------
 
-// Pixel order.
+// The picture and its pixels (the position of the next pixel is compress()'s).
 int Width, Height;
-int curx, cury;
-std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
-int Interlace, Pass;
+int Interlace;
 int PixelMask;           // the indices a colour table of 2^bits entries allows
 ifunptr GetPixelFn;
 
@@ -45,19 +45,12 @@ ifunptr GetPixelFn;
 count_int htab[hsize];
 std::uint16_t codetab[hsize];
 
-// Bit packer.
+// Codes.
 int g_init_bits;
-int n_bits;
-code_int maxcode;
 code_int ClearCode, EOFCode;
-code_int free_ent;
-int clear_flg;
-std::uint32_t cur_accum;
-int cur_bits;
 
 // Sub-block writer.
 char_type accum[256];
-int a_count;
 
 // Output funnel: the file or the memory buffer, behind one block buffer.
 std::FILE *g_outfile;
@@ -98,95 +91,122 @@ void Putword(int w) {
 
 // ---- sub-block writer -----------------------------------------------------
 
-void char_init() { a_count = 0; }
-
-// Writes the collected bytes as one sub-block (length byte first).
-void flush_char() {
-  if (a_count > 0) {
-    put_byte(a_count);
-    put_bytes(accum, static_cast<std::size_t>(a_count));
-    a_count = 0;
+// Writes the first count bytes of accum as one sub-block (length byte
+// first); returns the bytes left collected, 0.
+int flush_char(int count) {
+  if (count > 0) {
+    put_byte(count);
+    put_bytes(accum, static_cast<std::size_t>(count));
   }
-}
-
-void char_out(int c) {
-  accum[a_count++] = static_cast<char_type>(c);
-  if (a_count >= kSubBlock) flush_char();
-}
-
-// ---- bit packer -----------------------------------------------------------
-
-// Packs one code at the current width; after it, widens the codes when the
-// table has outgrown them, or returns to the initial width after a clear.
-// The end code also flushes the pending bits and the last sub-block.
-void output(code_int code) {
-  cur_accum &= masks[cur_bits];
-  if (cur_bits > 0)
-    cur_accum |= static_cast<std::uint32_t>(code) << cur_bits;
-  else
-    cur_accum = static_cast<std::uint32_t>(code);
-  cur_bits += n_bits;
-
-  while (cur_bits >= 8) {
-    char_out(static_cast<int>(cur_accum & 0xFF));
-    cur_accum >>= 8;
-    cur_bits -= 8;
-  }
-
-  if (free_ent > maxcode || clear_flg) {
-    if (clear_flg) {
-      n_bits = g_init_bits;
-      maxcode = MAXCODE(n_bits);
-      clear_flg = 0;
-    } else {
-      ++n_bits;
-      maxcode = n_bits == maxbits ? maxmaxcode : MAXCODE(n_bits);
-    }
-  }
-
-  if (code == EOFCode) {
-    while (cur_bits > 0) {
-      char_out(static_cast<int>(cur_accum & 0xFF));
-      cur_accum >>= 8;
-      cur_bits -= 8;
-    }
-    flush_char();
-  }
+  return 0;
 }
 
 // ---- pixel order ----------------------------------------------------------
 
-// Moves to the next pixel: along the row, then to the next row of the pass.
-void BumpPixel() {
-  ++curx;
-  if (curx != Width) return;
-  curx = 0;
-  if (!Interlace) {
-    ++cury;
-    return;
-  }
-  static const int step[4] = {8, 8, 4, 2};
-  static const int first[4] = {0, 4, 2, 1};
-  cury += step[Pass];
-  // Passes whose first row lies below the picture are skipped.
-  while (cury >= Height && Pass < 3) {
-    ++Pass;
-    cury = first[Pass];
-  }
-}
+// Where the next pixel comes from while compress() runs: a local object,
+// kept in registers across the pixel callback.
+struct Pixels {
+  int curx, cury;          // the next pixel
+  int Pass;                // interlace pass, 0..3
+  std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
 
-// The next pixel in storage order, or -1 when all have been fetched.
-int GIFNextPixel() {
-  if (CountDown == 0) return -1;
-  --CountDown;
-  const int r = GetPixelFn(curx, cury);
-  BumpPixel();
-  if (r == -1) {
-    CountDown = 0;  // the callback ended the pixels
-    return -1;
+  // The next pixel in storage order, or -1 when all have been fetched.
+  int GIFNextPixel() {
+    if (CountDown == 0) return -1;
+    --CountDown;
+    const int r = GetPixelFn(curx, cury);
+    if (++curx == Width) BumpRow();
+    if (r == -1) {
+      CountDown = 0;  // the callback ended the pixels
+      return -1;
+    }
+    return r & PixelMask;
   }
-  return r & PixelMask;
-}
+
+  // Moves to the first pixel of the next row of the pass.
+  void BumpRow() {
+    curx = 0;
+    if (!Interlace) {
+      ++cury;
+      return;
+    }
+    static const int step[4] = {8, 8, 4, 2};
+    static const int first[4] = {0, 4, 2, 1};
+    cury += step[Pass];
+    // Passes whose first row lies below the picture are skipped.
+    while (cury >= Height && Pass < 3) {
+      ++Pass;
+      cury = first[Pass];
+    }
+  }
+};
+
+// ---- bit packer and sub-block writer --------------------------------------
+
+// The packer's state while compress() runs: a local object, so that the
+// compiler keeps it in registers across the pixel callback.
+struct Packer {
+  int n_bits;               // width of the next code
+  code_int maxcode;         // largest code that width holds
+  std::uint32_t cur_accum;  // pending bits, least significant first; none above them
+  int cur_bits;             // how many (0..7 between codes)
+  bool clear_flg;           // a clear code went out: the next code restores the width
+  int a_count;              // bytes collected in accum
+
+  // Packs one code at the current width (least significant bit first) and
+  // passes the whole bytes to the sub-block; after the code, widens the
+  // codes when the table has outgrown them (free_ent above maxcode), or
+  // returns to the initial width after a clear.
+  void output(code_int code, code_int free_ent) {
+    // The pending bits have nothing above them, so the code goes straight
+    // on top; a code of at most 12 bits on at most 7 pending bits makes one
+    // or two whole bytes, both stored at once while the sub-block has room.
+    cur_accum |= static_cast<std::uint32_t>(code) << cur_bits;
+    cur_bits += n_bits;
+    if (a_count + 2 <= kSubBlock) {
+      accum[a_count] = static_cast<char_type>(cur_accum);
+      accum[a_count + 1] = static_cast<char_type>(cur_accum >> 8);
+      const int whole = cur_bits >> 3;
+      a_count += whole;
+      cur_accum >>= 8 * whole;
+      cur_bits &= 7;
+    }
+    while (cur_bits >= 8) {
+      char_out(cur_accum & 0xFF);
+      cur_accum >>= 8;
+      cur_bits -= 8;
+    }
+    if (a_count >= kSubBlock) a_count = flush_char(a_count);
+
+    if (free_ent > maxcode || clear_flg) {
+      if (clear_flg) {
+        n_bits = g_init_bits;
+        maxcode = MAXCODE(n_bits);
+        clear_flg = false;
+      } else {
+        ++n_bits;
+        maxcode = n_bits == maxbits ? maxmaxcode : MAXCODE(n_bits);
+      }
+    }
+  }
+
+  // The end code, then the pending bits as whole bytes and the last sub-block.
+  void output_end(code_int free_ent) {
+    output(EOFCode, free_ent);
+    while (cur_bits > 0) {
+      char_out(cur_accum & 0xFF);
+      cur_accum >>= 8;
+      cur_bits -= 8;
+    }
+    a_count = flush_char(a_count);
+  }
+
+  // Collects one byte of the data; 254 make a sub-block.
+  void char_out(std::uint32_t c) {
+    accum[a_count++] = static_cast<char_type>(c);
+    if (a_count >= kSubBlock) a_count = flush_char(a_count);
+  }
+};
 
 // ---- string table ---------------------------------------------------------
 
@@ -194,41 +214,29 @@ void cl_hash() {
   for (count_int &h : htab) h = -1;
 }
 
-// The table is full: start again with a clear code.
-void cl_block() {
-  cl_hash();
-  free_ent = ClearCode + 2;
-  clear_flg = 1;
-  output(ClearCode);
-}
-
 void compress(int init_bits) {
   g_init_bits = init_bits;
-  n_bits = g_init_bits;
-  maxcode = MAXCODE(n_bits);
   ClearCode = 1 << (init_bits - 1);
   EOFCode = ClearCode + 1;
-  free_ent = ClearCode + 2;
-  clear_flg = 0;
-  cur_accum = 0;
-  cur_bits = 0;
-  char_init();
+  code_int free_ent = ClearCode + 2;
+  Packer out{init_bits, MAXCODE(init_bits), 0, 0, false, 0};
+  Pixels in{0, 0, 0, static_cast<std::int64_t>(Width) * Height};
 
-  code_int ent = GIFNextPixel();
+  code_int ent = in.GIFNextPixel();
 
   int hshift = 0;
   for (long fcode = hsize; fcode < 65536L; fcode *= 2) ++hshift;
   hshift = 8 - hshift;  // 4 for 5003 slots
 
   cl_hash();
-  output(ClearCode);
+  out.output(ClearCode, free_ent);
   if (ent == -1) {  // no pixels at all
-    output(EOFCode);
+    out.output_end(free_ent);
     return;
   }
 
   int c;
-  while ((c = GIFNextPixel()) != -1) {
+  while ((c = in.GIFNextPixel()) != -1) {
     const count_int fcode = static_cast<count_int>((static_cast<std::uint32_t>(c) << maxbits) +
                                                    static_cast<std::uint32_t>(ent));
     int i = (c << hshift) ^ ent;  // below 4096 + 256: always a slot
@@ -253,17 +261,21 @@ void compress(int init_bits) {
         continue;
       }
     }
-    output(ent);
+    out.output(ent, free_ent);
     ent = c;
     if (free_ent < maxmaxcode) {
       codetab[i] = static_cast<std::uint16_t>(free_ent++);
       htab[i] = fcode;
     } else {
-      cl_block();
+      // The table is full: start again with a clear code.
+      cl_hash();
+      free_ent = ClearCode + 2;
+      out.clear_flg = true;
+      out.output(ClearCode, free_ent);
     }
   }
-  output(ent);
-  output(EOFCode);
+  out.output(ent, free_ent);
+  out.output_end(free_ent);
 }
 
 // ---- the file -------------------------------------------------------------
@@ -282,10 +294,6 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
   Width = GWidth;
   Height = GHeight;
   Interlace = GInterlace != 0;
-  CountDown = static_cast<std::int64_t>(Width) * Height;
-  Pass = 0;
-  curx = 0;
-  cury = 0;
   PixelMask = ColorMapSize - 1;
   GetPixelFn = GetPixel;
   const int InitCodeSize = BitsPerPixel <= 1 ? 2 : BitsPerPixel;

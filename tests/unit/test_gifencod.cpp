@@ -3,7 +3,10 @@
 // and round trips through a plain reference decoder written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,4 +327,119 @@ TEST(GifEncode, IndicesOutsideTheTableAreMasked) {
   const Decoded d = Decode(out);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{2, 1, 3}));
+}
+
+namespace {
+
+// The LZW data bytes (sub-blocks joined) of an encoded file.
+Bytes LzwData(const Bytes &f) {
+  std::size_t p = 13 + 3 * (std::size_t{1} << ((f[10] & 7) + 1)) + 11;
+  Bytes data;
+  for (; p < f.size() && f[p] != 0; p += 1 + f[p]) data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
+  return data;
+}
+
+// The string table and bit packer written out plainly, one probe at a time,
+// as the file's codes are defined: hash slot (c << 4) ^ ent, secondary step
+// 5003 - slot, a search that ends at an empty slot or at one holding the
+// key 0, the new code stored where the search ended.
+Bytes ReferenceLzw(const std::vector<int> &pixels, int bits) {
+  const int init_bits = (bits <= 1 ? 2 : bits) + 1;
+  const int clear = 1 << (init_bits - 1), eof = clear + 1;
+  std::vector<std::int32_t> htab(5003, -1);
+  std::vector<int> codetab(5003, 0);
+  int n_bits = init_bits, maxcode = (1 << n_bits) - 1, free_ent = clear + 2;
+  bool clear_flg = false;
+  std::uint32_t acc = 0;
+  int acc_bits = 0;
+  Bytes out;
+  auto output = [&](int code) {
+    acc |= static_cast<std::uint32_t>(code) << acc_bits;
+    acc_bits += n_bits;
+    for (; acc_bits >= 8; acc_bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+    if (free_ent > maxcode || clear_flg) {
+      if (clear_flg) {
+        n_bits = init_bits;
+        clear_flg = false;
+      } else {
+        ++n_bits;
+      }
+      maxcode = n_bits == 12 ? 4096 : (1 << n_bits) - 1;
+    }
+    if (code == eof)
+      for (; acc_bits > 0; acc_bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+  };
+  int ent = pixels[0];
+  output(clear);
+  for (std::size_t k = 1; k < pixels.size(); ++k) {
+    const int c = pixels[k];
+    const std::int32_t key = (c << 12) + ent;
+    int i = (c << 4) ^ ent;
+    bool found = htab[i] == key;
+    if (!found && htab[i] >= 0) {
+      const int disp = i == 0 ? 1 : 5003 - i;
+      do {
+        i -= disp;
+        if (i < 0) i += 5003;
+        found = htab[i] == key;
+      } while (!found && htab[i] > 0);
+    }
+    if (found) {
+      ent = codetab[i];
+      continue;
+    }
+    output(ent);
+    ent = c;
+    if (free_ent < 4096) {
+      codetab[i] = free_ent++;
+      htab[i] = key;
+    } else {
+      std::fill(htab.begin(), htab.end(), -1);
+      free_ent = clear + 2;
+      clear_flg = true;
+      output(clear);
+    }
+  }
+  output(ent);
+  output(eof);
+  return out;
+}
+
+}  // namespace
+
+TEST(GifEncode, CodesAreThoseOfThePlainStringTable) {
+  // Pictures whose strings fill the table many times over: noise of every
+  // depth; mostly zeros, so that the key 0 (pixel 0 after the code 0) sits
+  // in the probe chains of other keys and ends their searches; and short
+  // runs of a few colours, as in quantised photographs.
+  std::uint32_t s = 17;
+  auto next = [&s]() { return (s = s * 1103515245u + 12345u) >> 16; };
+  struct Case {
+    const char *name;
+    int bits;
+    std::function<int()> pixel;
+  };
+  int run = 0, value = 0;
+  const Case cases[] = {
+      {"noise 8", 8, [&] { return static_cast<int>(next() & 255); }},
+      {"noise 4", 4, [&] { return static_cast<int>(next() & 15); }},
+      {"noise 1", 1, [&] { return static_cast<int>(next() & 1); }},
+      {"mostly zeros", 8, [&] { return next() % 4 == 0 ? static_cast<int>(next() & 255) : 0; }},
+      {"zeros and ones", 8, [&] { return static_cast<int>(next() % 8 == 0); }},
+      {"short runs", 8,
+       [&] {
+         if (run-- <= 0) {
+           run = static_cast<int>(next() % 4);
+           value = static_cast<int>(next() % 40);
+         }
+         return value;
+       }},
+  };
+  for (const Case &c : cases) {
+    const int w = 1000, h = 200;
+    std::vector<int> px(static_cast<std::size_t>(w) * h);
+    for (int &p : px) p = c.pixel();
+    const Bytes f = Encode(w, h, px, c.bits);
+    ASSERT_TRUE(LzwData(f) == ReferenceLzw(px, c.bits)) << c.name;
+  }
 }
