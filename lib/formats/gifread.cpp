@@ -13,6 +13,7 @@
 #include "vyn_bytes.h"
 #include "vyn_frame.h"
 #include "vyn_img.h"
+#include "vyn_record.h"
 #include "vyn_util.h"
 
 namespace {
@@ -105,7 +106,7 @@ bool read_bytes(Conversion *c, int n, vyn_Byte *out) {
 
 // The end of the file came before the image data.
 bool ended(const std::string &inname) {
-  std::fprintf(stderr, " Unexpected end of file %s\n", inname.c_str());
+  vyn_record_UnexpectedEnd(inname.c_str());
   return false;
 }
 

@@ -77,15 +77,11 @@ struct vyn_IMG_File {
   vyn_Boolean ltemporary;        ///< delete at close, header never rewritten
   vyn_Boolean lis_new;           ///< created by this record; header rewritten at close
 
-  // Module-private buffering.  Writing goes through buf.  Reading sees the
-  // bytes [0, blen) at rdata: a mapping of the whole file (bpos is then the
-  // file offset) or, for streams that cannot be mapped, buf.
+  // Module-private buffering: reading and writing both go through buf.
   std::vector<vyn_Byte> buf;        ///< block buffer
-  const vyn_Byte *rdata = nullptr;  ///< bytes being read
+  const vyn_Byte *rdata = nullptr;  ///< bytes being read: buf's data
   std::size_t bpos = 0;             ///< next byte at rdata, or next free byte of buf when writing
   std::size_t blen = 0;             ///< valid bytes at rdata
-  void *map = nullptr;              ///< the mapping, when reading a mapped file
-  std::size_t map_len = 0;          ///< its length
 };
 
 /// Prints " VYN_FILE:  <croutine> - <text of err>\n" on stream.

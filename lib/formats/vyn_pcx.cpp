@@ -124,10 +124,7 @@ vyn_file_Error decode_line(vyn_PCX_File *f, vyn_Byte *out) {
     }
     n += count;
   }
-  if (n < total) {
-    std::printf(" Unexpected end of file %s\n", f->cfilename);
-    return VYN_FILE_ERROR_READ;
-  }
+  if (n < total) return vyn_record_UnexpectedEnd(f->cfilename);
   return VYN_FILE_ERROR_SUCCESS;
 }
 

@@ -28,6 +28,12 @@ void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const cha
   vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_OPEN);
 }
 
+vyn_file_Error vyn_record_UnexpectedEnd(const char *name) {
+  std::fflush(stdout);
+  std::fprintf(stderr, " Unexpected end of file %s\n", name);
+  return VYN_FILE_ERROR_READ;
+}
+
 bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
                            const char *opener, char **cfilename, std::FILE **fp) {
   const std::size_t len = std::strlen(name);

@@ -22,6 +22,12 @@ std::string vyn_record_FileName(const char *cfilename, const char *ext);
 /// on report (the module's own stream for failures).
 void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const char *opener);
 
+/// The read failure of a file that ends before the bytes its header
+/// promises (cut short, or shortened while it is read): " Unexpected end of
+/// file <name>" on standard error, after what standard output holds.
+/// Returns VYN_FILE_ERROR_READ.
+vyn_file_Error vyn_record_UnexpectedEnd(const char *name);
+
 /// Opens the stream of a new record under the completed name, with the
 /// standard mode given.  On success *cfilename is a std::malloc'd copy of
 /// the name (the record frees it with std::free) and *fp the stream,

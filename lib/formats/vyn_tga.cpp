@@ -21,8 +21,7 @@ constexpr vyn_Byte kPacketRun = 0x80;    // packet header bit 7: run, else liter
 constexpr vyn_Byte kPacketCount = 0x7F;  // packet header low 7 bits: pixels - 1
 
 vyn_file_Error unexpected_end(const vyn_TGA_File *f) {
-  std::printf(" Unexpected end of file %s\n", f->cfilename);
-  return VYN_FILE_ERROR_READ;
+  return vyn_record_UnexpectedEnd(f->cfilename);
 }
 
 // Loads the window with up to cap bytes from offset start; false when the

@@ -223,7 +223,7 @@ TEST(Bendgrid, FailuresBeforeAndAfterTheScreenOpens) {
        " Picture tall.pcx is 10 by 201 pixels: at most 320 by 200 can be warped\n", false},
       {"empty", "", 255, "", " VYN_FILE:  main - Memory Allocation Error\n", false},
       {"cut", "", 255, " Failure loading file.\n",
-       " VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n", true},
+       " Unexpected end of file cut.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n", true},
       {"good", "fail-open", 1, "Graphics error: no display available\n", "", false},
   };
   for (const auto &c : cases) {

@@ -211,10 +211,9 @@ TEST(Cutoff, TruncatedInputIsReported) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   const auto r = RunProgram(Bin("cutoff"), {"-s", "cut", "out"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.img\n"), std::string::npos);
   EXPECT_NE(r.out.find(" Deleting temporary file cutofftmp.img\n Error thresholding.\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_proc_Threshold - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_proc_Threshold - Read Error\n");
   EXPECT_FALSE(vyntest::FileExists(dir.file("cutofftmp.img")));
 }

@@ -154,7 +154,7 @@ TEST(Fivebits, FailurePaths) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   auto r = RunProgram(Bin("fivebits"), {"-c", "cut", "out"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   EXPECT_EQ(r.out.find(" 4 Lines Completed"), std::string::npos);
   // The lines before the failure are kept and the header brought up to date.
   const Picture part = vyntest::ReadImg(dir.file("out.img"));

@@ -272,7 +272,7 @@ TEST(Huespin, ShortLineData) {
   const auto r = RunHeadless("huespin", {"t"}, dir, "right");
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find(" Failure loading file.\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file t.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
   EXPECT_EQ(Slurp(dir.file("snap/index.txt")), "001-close 640 480\n");
 }
 

@@ -242,7 +242,7 @@ TEST(Isotrace, FileFailures) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   r = isotrace(dir, {"-u", "100", "cut.img", "out.img"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   EXPECT_FALSE(vyntest::FileExists(dir.file("out.img")));
 
   // An output that cannot be created.

@@ -154,8 +154,7 @@ TEST(Repacker, TruncatedLinesAreAReadFailure) {
   WriteBytes(dir.file("cut.pcx"), f);
   const auto r = RunProgram(Bin("repacker"), {"cut"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.pcx\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_PCX_FileReadNextLine8 - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine8 - Read Error\n");
 }
 
 TEST(Repacker, OutputFailures) {

@@ -397,11 +397,11 @@ TEST(Tone, InputProblems) {
     auto r = RunProgram(Bin(prog), {"cut", "out1"}, dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find(" Error reading file while building palette.\n"), std::string::npos);
-    EXPECT_EQ(r.err, " VYN_FILE:  vyn_pal_BuildPalette - Read Error\n");
+    EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_pal_BuildPalette - Read Error\n");
     EXPECT_FALSE(FileExists(dir.file("out1.pcx")) || FileExists(dir.file("out1.gif")));
     r = RunProgram(Bin(prog), {"-f", "1", "cut", "out2"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, " VYN_FILE:  get_rgb_run - Read Error\n");
+    EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  get_rgb_run - Read Error\n");
   }
 }
 

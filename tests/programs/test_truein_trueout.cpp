@@ -133,9 +133,8 @@ TEST(TrueIn, FailuresEndWith255) {
   WriteBytes(dir.file("cut.tga"), TgaBytes(10, 2, 3, 0x20, {0x83, 1, 2, 3}));
   r = RunProgram(Bin("truein"), {"cut"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.tga\n Failure copying file.\n"),
-            std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileReadNextLine - Read Error\n");
+  EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, " Unexpected end of file cut.tga\n VYN_FILE:  vyn_TGA_FileReadNextLine - Read Error\n");
   const Picture kept = vyntest::ReadImg(dir.file("cut.img"));
   EXPECT_EQ(kept.width, 2);
   EXPECT_EQ(kept.height, 3);
@@ -190,7 +189,7 @@ TEST(TrueOut, ShortImgFileIsAReadFailure) {
   const auto r = RunProgram(Bin("trueout"), {"s"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file s.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   // The header written at the close still gives the picture's size.
   const auto tga = ReadBytes(dir.file("s.tga"));
   ASSERT_GE(tga.size(), 18u);
