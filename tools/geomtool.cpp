@@ -115,7 +115,6 @@ vyn_file_Error run(const std::string &word, const Params &a, vyn_IMG_File *in, v
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 2) return usage();
   const Command *cmd = nullptr;
   for (const Command &c : kCommands)

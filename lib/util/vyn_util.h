@@ -71,7 +71,8 @@ bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes = VYN_
 
 /// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
 /// no file a program opens later takes the place of standard input, output
-/// or error (and receives its console lines).  Called first in main.
+/// or error (and receives its console lines).  Every executable calls it
+/// before main (lib/startup).
 void vyn_OpenStdDescriptors();
 
 #endif

@@ -74,7 +74,6 @@ void parse_switches(int argc, char *argv[], Options *opt) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 4) {
     prn_usage();
     return -1;

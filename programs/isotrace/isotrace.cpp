@@ -16,7 +16,6 @@
 
 #include "isotrace_contour.h"
 #include "vyn_img.h"
-#include "vyn_util.h"
 
 namespace {
 
@@ -147,7 +146,6 @@ bool save_contour(const std::string &coutfile, vyn_IMG_PixelValue colour,
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 5) {
     prn_usage();
     return -1;

@@ -64,7 +64,7 @@ std::string slurp(const std::string &path) {
 
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
               const std::string &cwd, const std::string &stdin_text,
-              const std::vector<std::string> &extra_env) {
+              const std::vector<std::string> &extra_env, const RunStreams &streams) {
   RunResult r;
   // Captures live outside the working directory so programs never see them.
   TempDir cap;
@@ -103,12 +103,20 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   }
   if (pid == 0) {
     const int fin = open(in_path.c_str(), O_RDONLY);
-    const int fout = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fout = streams.stdout_path.empty()
+                         ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                         : open(streams.stdout_path.c_str(), O_WRONLY);
     const int ferr = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fin < 0 || fout < 0 || ferr < 0 || chdir(cwd.c_str()) != 0) _exit(127);
     dup2(fin, 0);
     dup2(fout, 1);
     dup2(ferr, 2);
+    // The descriptors opened here stay out of the way: close-on-exec.
+    for (int fd : {fin, fout, ferr})
+      if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (streams.close_stdin) close(0);
+    if (streams.close_stdout) close(1);
+    if (streams.close_stderr) close(2);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
