@@ -223,6 +223,15 @@ void release(vyn_IMG_File *f) {
   delete f;
 }
 
+// A record still open at exit: the lines written so far reach the file under
+// whatever header it has; nothing else is written or deleted.
+void close_at_exit(void *record) {
+  vyn_IMG_File *f = static_cast<vyn_IMG_File *>(record);
+  if (f->lis_new && f->bpos > 0) std::fwrite(f->buf.data(), 1, f->bpos, f->fp);
+  std::fclose(f->fp);
+  release(f);
+}
+
 }  // namespace
 
 void vyn_IMG_PrintError(std::FILE *stream, const char *croutine, int err) {
@@ -277,11 +286,12 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
   }
   f->line_indx = nullptr;
   f->inext_line = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
 void vyn_IMG_FileClose(vyn_IMG_File *file) {
-  if (file == nullptr) return;
+  if (file == nullptr || !vyn_record_Forget(file)) return;
   if (file->lis_new) {
     flush_writes(file);
     if (!file->ltemporary) {

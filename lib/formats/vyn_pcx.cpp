@@ -141,6 +141,15 @@ void release(vyn_PCX_File *f) {
   delete f;
 }
 
+// A record still open at exit: the lines written so far reach the file
+// under its placeholder header, with no palette; nothing is deleted.
+void close_at_exit(void *record) {
+  vyn_PCX_File *f = static_cast<vyn_PCX_File *>(record);
+  if (f->lis_new) flush_writes(f);
+  std::fclose(f->fp);
+  release(f);
+}
+
 }  // namespace
 
 std::string vyn_PCX_FileName(const char *cfilename) {
@@ -178,11 +187,12 @@ vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
     vyn_PCX_FileHeaderWrite(f.get());  // a failure shows again at close
   }
   f->inext_line = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
 vyn_file_Error vyn_PCX_FileClose(vyn_PCX_File *file) {
-  if (file == nullptr) return VYN_FILE_ERROR_SUCCESS;
+  if (file == nullptr || !vyn_record_Forget(file)) return VYN_FILE_ERROR_SUCCESS;
   bool ok = true;
   if (file->lis_new && !file->ltemporary) {
     std::printf(" Writing Palette ...\n");

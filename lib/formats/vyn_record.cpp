@@ -3,10 +3,31 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "vyn_util.h"
 
 namespace {
+
+/// One open record and what closes it at exit.
+using OpenRecord = std::pair<void *, void (*)(void *)>;
+
+/// The records open now, in the order they were opened.
+std::vector<OpenRecord> &open_records() {
+  static std::vector<OpenRecord> records;
+  return records;
+}
+
+bool exit_cleanup_done = false;
+
+// At exit: the records still open, the last opened first.
+void close_open_records() {
+  std::vector<OpenRecord> records;
+  records.swap(open_records());
+  exit_cleanup_done = true;
+  for (auto it = records.rbegin(); it != records.rend(); ++it) it->second(it->first);
+}
 
 // The longest open mode a record accepts.  The toolkit's callers have always
 // kept a mode in a 10-byte buffer, 9 characters and the terminator, and no
@@ -16,6 +37,26 @@ namespace {
 constexpr std::size_t kMaxModeLength = 9;
 
 }  // namespace
+
+void vyn_record_Remember(void *record, void (*close_at_exit)(void *record)) {
+  std::vector<OpenRecord> &records = open_records();
+  // The handler is registered after the list exists, so it runs before the
+  // list is destroyed.
+  static const bool registered = std::atexit(close_open_records) == 0;
+  (void)registered;
+  records.emplace_back(record, close_at_exit);
+}
+
+bool vyn_record_Forget(void *record) {
+  std::vector<OpenRecord> &records = open_records();
+  for (auto it = records.begin(); it != records.end(); ++it)
+    if (it->first == record) {
+      records.erase(it);
+      return true;
+    }
+  // Not open: released at exit already, or never opened here.
+  return !exit_cleanup_done;
+}
 
 std::string vyn_record_FileName(const char *cfilename, const char *ext) {
   std::string name = cfilename;

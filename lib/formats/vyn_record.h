@@ -12,6 +12,17 @@
 
 #include "vyn_img.h"
 
+/// Records still open when the program ends.  A program that stops on a
+/// failure path returns without closing its files, and they stay as far as
+/// they were written: each module registers every record it opens with a
+/// function that, at exit, writes what the record's block buffer still
+/// holds (headers untouched, nothing deleted), closes the stream and
+/// releases the record.  vyn_record_Forget is the first step of every
+/// close: false means the record was already released at exit (a close
+/// from a static owner's destructor), and the close must not touch it.
+void vyn_record_Remember(void *record, void (*close_at_exit)(void *record));
+bool vyn_record_Forget(void *record);
+
 /// The name a format module uses for cfilename: as typed (case kept), with
 /// ext appended unless the name contains ext anywhere, in any case
 /// ("Pic.IMG" and "a.img.bak" stay as they are).

@@ -152,6 +152,15 @@ void release(vyn_TGA_File *f) {
   delete f;
 }
 
+// A record still open at exit: the lines written so far reach the file
+// under the header it has.
+void close_at_exit(void *record) {
+  vyn_TGA_File *f = static_cast<vyn_TGA_File *>(record);
+  if (f->lis_new) flush_writes(f);
+  std::fclose(f->fp);
+  release(f);
+}
+
 }  // namespace
 
 std::string vyn_TGA_FileName(const char *cfilename) {
@@ -192,11 +201,12 @@ vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
     std::printf("      isize = %d by %d\n", f->isizex, f->isizey);
   }
   f->iline = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
 vyn_file_Error vyn_TGA_FileClose(vyn_TGA_File *file) {
-  if (file == nullptr) return VYN_FILE_ERROR_SUCCESS;
+  if (file == nullptr || !vyn_record_Forget(file)) return VYN_FILE_ERROR_SUCCESS;
   vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
   if (file->lis_new) {
     if (vyn_TGA_FileHeaderWrite(file) != VYN_FILE_ERROR_SUCCESS) err = VYN_FILE_ERROR_WRITE;

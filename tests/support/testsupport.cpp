@@ -81,15 +81,16 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   for (auto &a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // Programs leave their records unreleased on failure paths and let the exit
-  // reclaim them, so leak reports from a child would only be noise.
+  // A sanitizer report from a child ends it with SIGABRT, which the test
+  // sees as a status of 134.  Records still open at exit are released by
+  // the file modules, so leaks are reported too.
   std::vector<std::string> env_s;
   for (char **e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
     env_s.push_back(std::move(entry));
   }
-  env_s.emplace_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+  env_s.emplace_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=1");
   env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
   std::vector<char *> envp;
   for (auto &e : env_s) envp.push_back(e.data());
