@@ -76,6 +76,12 @@ bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, b
   return true;
 }
 
+vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options &opt) {
+  vyn_frame_Files run = {img->fp};
+  if (!opt.palname.empty()) run.emplace_back(opt.palname, "palette file");
+  return run;
+}
+
 bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,
                              vyn_pal_PaletteValue *palette) {
   const vyn_file_Error built = vyn_pal_BuildPalette(img, opt.noise, opt.dither, opt.method,

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 
@@ -36,6 +37,10 @@ void vyn_palopt_PrintSwitches();
 /// else cleared.  -f prints the fixed palette chosen and -r the noise.
 /// Returns false after an unknown -f type, with the message printed.
 bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, bool *two_names);
+
+/// The files of a TONECUT or TONEPACK run besides its output: the input
+/// picture and, with -p, the palette file (read or about to be written).
+vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options &opt);
 
 /// Chooses the palette for img (open for reading, at its first line) into
 /// palette (256 zeroed entries) and, when -p named a file that did not exist,

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char *kWorkFile = "tmpfile.img";
+constexpr const char *kWorkFile = VYN_PROC_GAUSS_WORK_FILE;
 
 // ---- filter file -----------------------------------------------------------
 

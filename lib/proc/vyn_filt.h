@@ -45,6 +45,9 @@ constexpr vyn_proc_RankType VYN_PROC_RANK_MEDIAN = 2;  ///< sorted element 4
 /// Largest sigma the Gaussian accepts (21 taps).
 constexpr int VYN_PROC_MAX_SIGMA = 10;
 
+/// The Gaussian's working file in the current directory.
+constexpr const char *VYN_PROC_GAUSS_WORK_FILE = "tmpfile.img";
+
 // ---- file-driving routines -------------------------------------------------
 
 /// Reads the filter file cfilterfile (opened as typed) into *filter and prints

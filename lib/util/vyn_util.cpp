@@ -101,6 +101,35 @@ bool vyn_SamePath(const char *path_a, const char *path_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string vyn_ResolvedName(const std::string &path) {
+  std::string p = path;
+  // A chain of dangling links ends after as many steps as the system allows.
+  for (int step = 0; step < 40 && !p.empty(); ++step) {
+    if (char *r = realpath(p.c_str(), nullptr)) {
+      std::string s = r;
+      std::free(r);
+      return s;
+    }
+    const std::size_t slash = p.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    char target[4096];
+    const ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
+    if (n > 0) {
+      target[n] = '\0';
+      p = target[0] == '/' ? std::string(target) : dir + "/" + target;
+      continue;
+    }
+    if (base.empty() || base == "." || base == "..") return "";
+    char *d = realpath(dir.c_str(), nullptr);
+    if (d == nullptr) return "";
+    std::string s = d;
+    std::free(d);
+    return s == "/" ? "/" + base : s + "/" + base;
+  }
+  return "";
+}
+
 bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   text->clear();
   char block[65536];

@@ -50,6 +50,13 @@ bool vyn_SameFile(std::FILE *open_stream, const char *path);
 /// True when the two paths name one existing file.
 bool vyn_SamePath(const char *path_a, const char *path_b);
 
+/// The absolute path that path stands for, symbolic links followed, also
+/// for a file that does not exist yet: its directory resolved and its last
+/// name kept, a dangling link followed to the name it points at.  Two names
+/// of one file, existing or about to be created, resolve alike.  Empty when
+/// the directory does not exist (or the links loop).
+std::string vyn_ResolvedName(const std::string &path);
+
 /// Closes a stream when its owner lets go of it (the deleter of vyn_Stream).
 struct vyn_StreamCloser {
   void operator()(std::FILE *fp) const { std::fclose(fp); }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "isotrace_contour.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
 
 namespace {
@@ -166,6 +167,14 @@ int main(int argc, char *argv[]) {
   if (in == nullptr) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, opt.cinfile.c_str(), VYN_FILE_ERROR_OPEN);
+    return -1;
+  }
+  // The output is created only after the input has been read and closed;
+  // one that is the input is refused now, as an output that cannot be
+  // created, before the trace.
+  if (vyn_frame_RefuseOutput(vyn_IMG_FileName(opt.coutfile.c_str()), {in->fp})) {
+    vyn_IMG_FileClose(in);
+    vyn_IMG_PrintError(stderr, opt.coutfile.c_str(), VYN_FILE_ERROR_OPEN);
     return -1;
   }
   // One line buffer for the load and the output; an empty picture has none.

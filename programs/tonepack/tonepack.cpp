@@ -78,6 +78,12 @@ int main(int argc, char *argv[]) {
   if (!img) return -1;
   std::printf(" Output file:  %s\n", opt.output.c_str());
 
+  // The output may be neither the input nor the palette file; that is
+  // known before the palette pass, so it is refused before it too, the way
+  // a file the encoder cannot create stops the program.
+  const vyn_frame_Files run = vyn_palopt_RunFiles(img.get(), opt.pal);
+  if (vyn_frame_RefuseOutput(opt.output, run)) GIFEncodeCannotCreate();
+
   if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
 
   // The GIF colour table: red from the value paired with pixel byte 2,
@@ -89,11 +95,10 @@ int main(int argc, char *argv[]) {
     blue[i] = palette[i].c0;
   }
 
-  // The encoder creates the output as it encodes; an output that is the
-  // input stops the program the way a file the encoder cannot create does.
+  // The encoder creates the output as it encodes.
   const int height = img->isizey;
   vyn_frame_CreateOutput(
-      {img->fp}, opt.output,
+      run, opt.output,
       [&] {
         std::printf(" GIF encoding in progress.\n");
         GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,

@@ -259,18 +259,24 @@ TEST(Isotrace, FileFailures) {
             std::string::npos);
 }
 
-TEST(Isotrace, InputMayBeTheOutput) {
-  // The input is read whole and closed before the output is created; a trace
-  // that fails leaves it as it was.
+TEST(Isotrace, OutputThatIsTheInputIsRefusedBeforeTheTrace) {
+  // The input is read whole and closed before the output is created, but
+  // the output would still replace the picture: it is refused at once, by
+  // name or through a link, as an output that cannot be created.
   TempDir dir;
   vyntest::WriteImg(dir.file("pic.img"), block_picture());
   const auto before = vyntest::ReadBytes(dir.file("pic.img"));
-  RunResult r = isotrace(dir, {"-u", "7", "pic.img", "pic.img"});
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(vyntest::ReadBytes(dir.file("pic.img")), before);
-  r = isotrace(dir, {"-u", "100", "pic.img", "pic"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(vyntest::ReadImg(dir.file("pic.img")), block_contour(kRed));
+  ASSERT_EQ(symlink("pic.img", dir.file("alias.img").c_str()), 0);
+  const std::pair<std::string, std::string> outs[] = {
+      {"pic.img", "pic.img"}, {"pic", "pic.img"}, {"alias", "alias.img"}};
+  for (const auto &[out, name] : outs) {
+    const RunResult r = isotrace(dir, {"-u", "100", "pic.img", out});
+    EXPECT_EQ(r.status, 255) << out;
+    EXPECT_EQ(r.err, " Output file " + name + " is the input file; it is not overwritten.\n"
+                     " VYN_FILE:  " + out + " - Error opening file\n") << out;
+    EXPECT_EQ(r.out.find("Storing image"), std::string::npos) << out;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("pic.img")), before) << out;
+  }
 }
 
 TEST(Isotrace, ClosedStandardOutputDoesNotReachTheOutput) {

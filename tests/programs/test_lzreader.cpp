@@ -262,6 +262,7 @@ TEST(LzReader, OutputThatIsTheInputIsRefused) {
   WriteBytes(dir.file("a.img.gif"), gif);
   const auto r = RunProgram(Bin("lzreader"), {"a.img.gif", "a.img.gif"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, " VYN_FILE:  a.img.gif - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file a.img.gif is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  a.img.gif - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("a.img.gif")), gif);
 }

@@ -414,7 +414,8 @@ TEST(Tone, OutputProblems) {
   // The output would be the input itself: refused before anything is truncated.
   auto r = RunProgram(Bin("tonecut"), {"a.img.pcx", "a.img.pcx"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  a.img.pcx - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file a.img.pcx is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  a.img.pcx - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("a.img.pcx")), img);
   r = RunProgram(Bin("tonepack"), {"a.img.gif", "a.img.gif"}, dir.path());
   EXPECT_EQ(r.status, 1);

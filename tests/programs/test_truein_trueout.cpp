@@ -168,7 +168,8 @@ TEST(TrueInOut, OutputThatIsTheInputIsRefused) {
   ASSERT_EQ(symlink("b.tga.img", dir.file("link.tga").c_str()), 0);
   r = RunProgram(Bin("trueout"), {"b.tga.img", "link"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileOpen - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file link.tga is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  vyn_TGA_FileOpen - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("b.tga.img")), img);
 }
 

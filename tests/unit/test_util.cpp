@@ -2,6 +2,7 @@
 // reading, the same-file test, byte order and the program frame's output step.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -128,8 +129,11 @@ TEST(Frame, OutputThatIsAnInputIsNeverCreated) {
   ASSERT_NE(fp, nullptr);
   for (const std::string &out : {in, link}) {
     int created = 0, refused = 0;
+    testing::internal::CaptureStderr();
     const int *r = vyn_frame_CreateOutput(
         {nullptr, fp}, out, [&] { return &++created; }, [&] { ++refused; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " Output file " + out + " is the input file; it is not overwritten.\n");
     EXPECT_EQ(r, nullptr) << out;
     EXPECT_EQ(created, 0);
     EXPECT_EQ(refused, 1);
@@ -142,7 +146,48 @@ TEST(Frame, OutputThatIsAnInputIsNeverCreated) {
   EXPECT_EQ(*vyn_frame_CreateOutput({fp}, dir.file("new.img"), [&] { return &++created; }), 1);
   vyn_frame_CreateOutput({fp}, dir.file("other.img"), [&] { ++created; });
   EXPECT_EQ(created, 2);
-  vyn_frame_CreateOutput({fp}, in, [&] { ++created; });  // refused with no lines of its own
+  testing::internal::CaptureStderr();
+  vyn_frame_CreateOutput({fp}, in, [&] { ++created; });  // refused with the frame's line only
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(created, 2);
   std::fclose(fp);
+}
+
+TEST(Frame, FilesKnownByNameCollideByFileOrByResolvedName) {
+  // The run's filter file "f.flt" (existing or not) and the outputs that
+  // would overwrite it, or create it in its place.
+  vyntest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("f.flt", dir.file("link.img").c_str()), 0);
+  ASSERT_EQ(symlink("sub/../f.flt", dir.file("chain.img").c_str()), 0);
+  const struct {
+    std::string out;
+    bool collides;
+  } cases[] = {
+      {dir.file("f.flt"), true},
+      {dir.path() + "/sub/../f.flt", true},
+      {dir.path() + "//./f.flt", true},
+      {dir.file("link.img"), true},   // a link to it, dangling while it does not exist
+      {dir.file("chain.img"), true},
+      {dir.file("g.flt"), false},
+      {dir.file("sub/f.flt"), false},
+      {dir.file("nodir/f.flt"), false},
+  };
+  const vyn_frame_Files run = {{dir.file("f.flt"), "filter file"}};
+  for (const bool exists : {false, true}) {
+    if (exists) vyntest::WriteBytes(dir.file("f.flt"), {'1'});
+    for (const auto &c : cases) {
+      const vyn_frame_File *hit = vyn_frame_Collides(c.out, run);
+      EXPECT_EQ(hit != nullptr, c.collides) << c.out << " exists " << exists;
+      if (hit != nullptr) {
+        EXPECT_STREQ(hit->role, "filter file");
+      }
+    }
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(vyn_frame_RefuseOutput(dir.file("link.img"), run));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            " Output file " + dir.file("link.img") + " is the filter file; it is not overwritten.\n");
+  EXPECT_EQ(vyn_ResolvedName(dir.path() + "/sub/../none"), vyn_ResolvedName(dir.path()) + "/none");
+  EXPECT_EQ(vyn_ResolvedName(dir.file("nodir/x")), "");
 }
