@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <new>
 
 #include "vyn_bytes.h"
@@ -254,11 +255,12 @@ std::string vyn_IMG_FileName(const char *cfilename) {
   return vyn_record_FileName(cfilename, ".img");
 }
 
-vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
+namespace {
+
+// The open after the stream exists: the header read and reported, or the
+// creation header written.
+vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
   const bool temp = std::strcmp(cmode, "temp") == 0;
-  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
-      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
-  if (!f) return nullptr;
   f->ltemporary = temp ? TRUE : FALSE;
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
@@ -288,6 +290,24 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
   f->inext_line = 0;
   vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
+}
+
+}  // namespace
+
+vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
+  const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
+  if (!f) return nullptr;
+  return finish_open(std::move(f), cmode);
+}
+
+vyn_IMG_File *vyn_IMG_FileOpenDescriptor(const char *cfilename, int fd, const char *cmode) {
+  const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen", fd);
+  if (!f) return nullptr;
+  return finish_open(std::move(f), cmode);
 }
 
 void vyn_IMG_FileClose(vyn_IMG_File *file) {

@@ -98,6 +98,15 @@ int vyn_abs(int i);
 /// Returns a new record, or null after printing why.
 vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode);
 
+/// As vyn_IMG_FileOpen, on a file the caller has opened already: the
+/// record's stream is made on fd, which the record takes over (it is closed
+/// when the record is, or at once when the open fails), and cfilename is
+/// only recorded (with ".img" when missing) for messages and deletion.
+/// "wb" and "temp" write the creation header at the descriptor's offset 0
+/// without truncating: the caller truncates.  For working files, which are
+/// opened without following links and locked before any byte is written.
+vyn_IMG_File *vyn_IMG_FileOpenDescriptor(const char *cfilename, int fd, const char *cmode);
+
 /// Finishes (header rewrite for written files, deletion for temporary ones)
 /// and releases a record; null is ignored.  A failed final write ends the
 /// program through the disk-full path.

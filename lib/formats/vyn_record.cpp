@@ -1,6 +1,8 @@
 // The record-open prologue of the IMG, PCX and TGA modules (see vyn_record.h).
 #include "vyn_record.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -75,16 +77,22 @@ vyn_file_Error vyn_record_UnexpectedEnd(const char *name) {
   return VYN_FILE_ERROR_READ;
 }
 
+void vyn_record_CloseDescriptor(int fd) { close(fd); }
+
 bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
-                           const char *opener, char **cfilename, std::FILE **fp) {
+                           const char *opener, char **cfilename, std::FILE **fp, int fd) {
   const std::size_t len = std::strlen(name);
   char *copy = static_cast<char *>(std::malloc(len + 1));
   if (copy == nullptr) {
+    if (fd >= 0) close(fd);
     vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_MEMORY);
     return false;
   }
   std::memcpy(copy, name, len + 1);
-  std::FILE *stream = std::strlen(mode) <= kMaxModeLength ? std::fopen(copy, mode) : nullptr;
+  std::FILE *stream = nullptr;
+  if (std::strlen(mode) <= kMaxModeLength)
+    stream = fd >= 0 ? fdopen(fd, mode) : std::fopen(copy, mode);
+  if (stream == nullptr && fd >= 0) close(fd);
   if (stream == nullptr) {
     vyn_record_ReportOpenFailure(copy, report, opener);
     std::free(copy);

@@ -33,6 +33,9 @@ std::string vyn_record_FileName(const char *cfilename, const char *ext);
 /// on report (the module's own stream for failures).
 void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const char *opener);
 
+/// Closes a descriptor handed to a record open that failed.
+void vyn_record_CloseDescriptor(int fd);
+
 /// The read failure of a file that ends before the bytes its header
 /// promises (cut short, or shortened while it is read): " Unexpected end of
 /// file <name>" on standard error, after what standard output holds.
@@ -40,29 +43,32 @@ void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const cha
 vyn_file_Error vyn_record_UnexpectedEnd(const char *name);
 
 /// Opens the stream of a new record under the completed name, with the
-/// standard mode given.  On success *cfilename is a std::malloc'd copy of
-/// the name (the record frees it with std::free) and *fp the stream,
-/// unbuffered: the records buffer their bytes themselves.  Returns false,
-/// with nothing left allocated, after the error line for
-/// VYN_FILE_ERROR_MEMORY (no room for the name) or after
-/// vyn_record_ReportOpenFailure.
+/// standard mode given; with fd 0 or above the stream is made on that open
+/// descriptor instead (taken over, closed on failure) and the name is only
+/// recorded.  On success *cfilename is a std::malloc'd copy of the name
+/// (the record frees it with std::free) and *fp the stream, unbuffered: the
+/// records buffer their bytes themselves.  Returns false, with nothing left
+/// allocated, after the error line for VYN_FILE_ERROR_MEMORY (no room for
+/// the name) or after vyn_record_ReportOpenFailure.
 bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
-                           const char *opener, char **cfilename, std::FILE **fp);
+                           const char *opener, char **cfilename, std::FILE **fp, int fd = -1);
 
 /// The record-open prologue: a zeroed Record whose cfilename and fp come
-/// from vyn_record_OpenStream for cfilename completed with ext.  Null after
-/// the failure has been reported on report under opener (a record that
-/// cannot be allocated is VYN_FILE_ERROR_MEMORY too).
+/// from vyn_record_OpenStream for cfilename completed with ext (on fd when
+/// it is 0 or above).  Null after the failure has been reported on report
+/// under opener (a record that cannot be allocated is VYN_FILE_ERROR_MEMORY
+/// too).
 template <class Record>
 std::unique_ptr<Record> vyn_record_Open(const char *cfilename, const char *ext, const char *mode,
-                                        std::FILE *report, const char *opener) {
+                                        std::FILE *report, const char *opener, int fd = -1) {
   std::unique_ptr<Record> f(new (std::nothrow) Record{});
   if (!f) {
+    if (fd >= 0) vyn_record_CloseDescriptor(fd);
     vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_MEMORY);
     return nullptr;
   }
   const std::string name = vyn_record_FileName(cfilename, ext);
-  if (!vyn_record_OpenStream(name.c_str(), mode, report, opener, &f->cfilename, &f->fp))
+  if (!vyn_record_OpenStream(name.c_str(), mode, report, opener, &f->cfilename, &f->fp, fd))
     return nullptr;
   return f;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vyn_util.h"
+#include "vyn_work.h"
 
 namespace {
 
@@ -231,22 +232,12 @@ void print_weights(const std::vector<float> &weights) {
   std::printf("\n");
 }
 
-// Creates the working file with the input's size; null after the message.
-vyn_IMG_File *create_work_file(vyn_IMG_File *infile, vyn_IMG_File *outfile) {
+// Creates the working file with the input's size; false after the message.
+bool create_work_file(vyn_work_File *work, vyn_IMG_File *infile, vyn_IMG_File *outfile) {
   std::printf(" Temporary file:  ");
-  // Creating the working file over the input or the output would destroy it.
-  if (vyn_SameFile(infile->fp, kWorkFile) || vyn_SameFile(outfile->fp, kWorkFile)) {
-    std::printf("%s\n Error opening temporary file.\n", kWorkFile);
-    return nullptr;
-  }
-  vyn_IMG_File *tmp = vyn_IMG_FileOpen(kWorkFile, "wb");
-  if (tmp == nullptr) {
-    std::printf(" Error opening temporary file.\n");
-    return nullptr;
-  }
-  tmp->isizex = infile->isizex;
-  tmp->isizey = infile->isizey;
-  return tmp;
+  if (work->Create(infile, outfile) == nullptr) return true;
+  std::printf("%s\n Error opening temporary file.\n", kWorkFile);
+  return false;
 }
 
 // Down every column of infile into tmp: the first and last isigma rows are
@@ -279,13 +270,12 @@ vyn_file_Error column_pass(vyn_IMG_File *infile, vyn_IMG_File *tmp, GaussLines *
   return VYN_FILE_ERROR_SUCCESS;
 }
 
-// Closes the written working file and opens it for reading; null after the message.
-vyn_IMG_File *reopen_work_file(vyn_IMG_File *tmp) {
+// Closes the written working file and opens it for reading; false after the message.
+bool reopen_work_file(vyn_work_File *work) {
   std::printf(" Re-opening %s as an input file\n", kWorkFile);
-  vyn_IMG_FileClose(tmp);
-  tmp = vyn_IMG_FileOpen(kWorkFile, "rb");
-  if (tmp == nullptr) std::printf(" Error re-opening temporary file.\n");
-  return tmp;
+  if (work->Reopen()) return true;
+  std::printf(" Error re-opening temporary file.\n");
+  return false;
 }
 
 // Along every row of height rows of tmp into outfile.
@@ -489,20 +479,15 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
     return VYN_FILE_ERROR_MEMORY;
   print_weights(lines.weights);
 
-  vyn_IMG_File *tmp = create_work_file(infile, outfile);
-  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
-  // A failed run keeps the working file on disk for inspection.
-  vyn_file_Error err = column_pass(infile, tmp, &lines);
-  if (err != VYN_FILE_ERROR_SUCCESS) {
-    vyn_IMG_FileClose(tmp);
-    return err;
-  }
-  tmp = reopen_work_file(tmp);
-  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
+  // A failed run keeps the working file on disk, closed, for inspection.
+  vyn_work_File work(kWorkFile, lkeep == TRUE);
+  if (!create_work_file(&work, infile, outfile)) return VYN_FILE_ERROR_OPEN;
+  vyn_file_Error err = column_pass(infile, work.img(), &lines);
+  if (err != VYN_FILE_ERROR_SUCCESS) return err;
+  if (!reopen_work_file(&work)) return VYN_FILE_ERROR_OPEN;
   // The lines must fit the ring; a file changed under us is unreadable.
-  err = tmp->isizex == infile->isizex ? row_pass(tmp, outfile, infile->isizey, &lines)
-                                      : VYN_FILE_ERROR_READ;
-  if (err == VYN_FILE_ERROR_SUCCESS && !lkeep) tmp->ltemporary = TRUE;
-  vyn_IMG_FileClose(tmp);
+  if (work.img()->isizex != infile->isizex) return VYN_FILE_ERROR_READ;
+  err = row_pass(work.img(), outfile, infile->isizey, &lines);
+  if (err == VYN_FILE_ERROR_SUCCESS) work.Finish();
   return err;
 }
