@@ -46,8 +46,9 @@ vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options 
 /// palette (256 zeroed entries) and, when -p named a file that did not exist,
 /// writes it there.  A failed build is reported on stderr and returns false;
 /// img is left open for the caller to close.  A failed palette write is
-/// reported and the program goes on.
+/// reported, *write_failed is set and the program goes on: its work is done,
+/// but it must not end as a success.
 bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,
-                             vyn_pal_PaletteValue *palette);
+                             vyn_pal_PaletteValue *palette, bool *write_failed);
 
 #endif

@@ -6,7 +6,8 @@
 // to the PCX file, which stores it when it is closed.  With -p the palette
 // is read from the named file when it exists, else written to it.
 // Exit status 0 on success, 255 after the usage text or a reported failure,
-// 1 when the palette module stops the program.
+// 1 when the palette module stops the program or the palette file could not
+// be written (the picture is then written all the same).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -98,7 +99,8 @@ int main(int argc, char *argv[]) {
   const vyn_frame_Files run = vyn_palopt_RunFiles(img.get(), opt.pal);
   if (vyn_frame_RefuseOutput(pcxname, run)) return report_create_failure(opt.output);
 
-  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
+  bool palette_unsaved = false;
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data(), &palette_unsaved)) return -1;
 
   const int width = img->isizex, height = img->isizey;
   std::vector<vyn_PCX_PixelValue> pixelbuf(static_cast<std::size_t>(width), 0);
@@ -144,5 +146,6 @@ int main(int argc, char *argv[]) {
     vyn_IMG_PrintError(stderr, "vyn_PCX_FileClose", closed);
     return -1;
   }
-  return 0;
+  // The picture is written, but the palette file asked for is not.
+  return palette_unsaved ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +117,14 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
     // The descriptors opened here stay out of the way: close-on-exec.
     for (int fd : {fin, fout, ferr})
       if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (streams.file_size_limit >= 0) {
+      // Writes past the limit fail with EFBIG, as on a full disk, instead of
+      // ending the program with SIGXFSZ.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlim_t limit = static_cast<rlim_t>(streams.file_size_limit);
+      const struct rlimit rl = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &rl);
+    }
     if (streams.close_stdin) close(0);
     if (streams.close_stdout) close(1);
     if (streams.close_stderr) close(2);
