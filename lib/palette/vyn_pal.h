@@ -83,7 +83,8 @@ vyn_file_Error vyn_pal_WritePalette(const char *cname, const vyn_pal_PaletteValu
 /// would (fields of at most three characters, white space skipped); an entry
 /// that cannot be read keeps its value, and values are not range-checked.
 /// Returns 1 for a null name or palette or n < 1, 7 when the file cannot be
-/// opened, 3 when it cannot be read (a directory), else 0.
+/// opened, 3 when it cannot be read (a directory), 2 when it is longer than
+/// a text file may hold (said on standard error), else 0.
 vyn_file_Error vyn_pal_ReadPalette(const char *cname, vyn_pal_PaletteValue *palette, int n);
 
 /// The reading rule of vyn_pal_ReadPalette applied to text already in memory.

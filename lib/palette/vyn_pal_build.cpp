@@ -437,12 +437,11 @@ void vyn_pal_ParsePalette(const char *text, std::size_t len, vyn_pal_PaletteValu
 
 vyn_file_Error vyn_pal_ReadPalette(const char *cname, vyn_pal_PaletteValue *palette, int n) {
   if (cname == nullptr || palette == nullptr || n < 1) return VYN_FILE_ERROR_INVALID_REQUEST;
-  std::FILE *fp = std::fopen(cname, "r");
-  if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
   std::string text;
-  const bool ok = vyn_ReadText(fp, &text);
-  std::fclose(fp);
-  if (!ok) return VYN_FILE_ERROR_READ;
+  const vyn_TextStatus read = vyn_ReadTextFile(cname, &text);
+  if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
+  if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
+  if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
   vyn_pal_ParsePalette(text.data(), text.size(), palette, n);
   return VYN_FILE_ERROR_SUCCESS;
 }

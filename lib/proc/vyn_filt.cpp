@@ -402,12 +402,11 @@ int vyn_proc_PixelPtrCmp(const void *a, const void *b) {
 }
 
 vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter *filter) {
-  std::FILE *fp = std::fopen(cfilterfile, "r");
-  if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
   std::string text;
-  const bool ok = vyn_ReadText(fp, &text);
-  std::fclose(fp);
-  if (!ok) return VYN_FILE_ERROR_READ;
+  const vyn_TextStatus read = vyn_ReadTextFile(cfilterfile, &text);
+  if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
+  if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
+  if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
   vyn_proc_Filter f;
   std::string title;
   const vyn_file_Error err = vyn_filt_ParseFilter(text, &f, &title);

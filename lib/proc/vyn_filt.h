@@ -53,8 +53,9 @@ constexpr const char *VYN_PROC_GAUSS_WORK_FILE = "tmpfile.img";
 /// Reads the filter file cfilterfile (opened as typed) into *filter and prints
 /// " Filter: ", the nine coefficients, the divisor and, when not empty, the
 /// title.  VYN_FILE_ERROR_OPEN (nothing printed, *filter untouched) when the
-/// file cannot be opened; VYN_FILE_ERROR_INVALID_FORMAT (nothing printed,
-/// *filter untouched) for fewer than ten integers or one beyond 32 bits.
+/// file cannot be opened; VYN_FILE_ERROR_INVALID_FORMAT (*filter untouched)
+/// for fewer than ten integers or one beyond 32 bits (nothing printed), or
+/// for a file longer than a text file may hold (said on standard error).
 vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter *filter);
 
 /// Convolves every inner pixel of infile with *filter into outfile; the first

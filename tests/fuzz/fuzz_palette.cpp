@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // The same text through fscanf.
   std::FILE *fp = std::fopen(pal_path.c_str(), "rb");
   std::string text;
-  vyn_ReadText(fp, &text);
+  (void)vyn_ReadText(fp, &text);
   std::fclose(fp);
   std::vector<vyn_pal_PaletteValue> libc(256, vyn_pal_PaletteValue{0, 0, 0});
   if (!text.empty()) {

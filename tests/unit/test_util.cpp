@@ -70,27 +70,45 @@ TEST(Text, LineEndsAndEndOfFileByte) {
     vyntest::WriteBytes(path, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     std::FILE *fp = std::fopen(path.c_str(), "rb");
     std::string text;
-    EXPECT_TRUE(vyn_ReadText(fp, &text));
+    EXPECT_EQ(vyn_ReadText(fp, &text), VYN_TEXT_OK);
     std::fclose(fp);
     EXPECT_EQ(text, c.text);
   }
 }
 
-TEST(Text, EndlessStreamStopsAtTheLimit) {
+TEST(Text, LongerThanTheLimitIsRefusedNotCut) {
+  // An endless stream stops at the limit and is too long.
   std::FILE *fp = std::fopen("/dev/zero", "rb");
   ASSERT_NE(fp, nullptr);
   std::string text;
-  EXPECT_TRUE(vyn_ReadText(fp, &text));
+  EXPECT_EQ(vyn_ReadText(fp, &text), VYN_TEXT_TOO_LONG);
   std::fclose(fp);
   EXPECT_EQ(text.size(), VYN_TEXT_LIMIT);
 
+  // The limit counts bytes read; exactly the limit, or the limit followed
+  // only by the 0x1A that ends a text, is whole.
   vyntest::TempDir dir;
   const std::string path = dir.file("t.txt");
-  vyntest::WriteBytes(path, {'1', '\r', '\n', '2', '\r', '\n'});
-  fp = std::fopen(path.c_str(), "rb");
-  EXPECT_TRUE(vyn_ReadText(fp, &text, 4));  // the limit counts bytes read
-  std::fclose(fp);
-  EXPECT_EQ(text, "1\n2");
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::size_t limit;
+    vyn_TextStatus status;
+  } cases[] = {
+      {{'1', '\r', '\n', '2', '\r', '\n'}, 4, VYN_TEXT_TOO_LONG},
+      {{'1', '\r', '\n', '2', '\r', '\n'}, 6, VYN_TEXT_OK},
+      {{'1', '\r', '\n', '2', 0x1A, 'x'}, 4, VYN_TEXT_OK},
+  };
+  for (const auto &c : cases) {
+    vyntest::WriteBytes(path, c.bytes);
+    fp = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(vyn_ReadText(fp, &text, c.limit), c.status) << c.limit;
+    std::fclose(fp);
+  }
+  EXPECT_EQ(vyn_ReadTextFile(dir.file("none").c_str(), &text), VYN_TEXT_NOT_OPENED);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vyn_ReadTextFile("/dev/zero", &text), VYN_TEXT_TOO_LONG);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            " /dev/zero is longer than the 1048576 bytes a text file may hold\n");
 }
 
 TEST(Files, SameFileThroughALink) {
