@@ -149,6 +149,7 @@ bool read_screen(Conversion *c, const std::string &inname) {
   img->isizex = get16le(screen);
   img->isizey = get16le(screen + 2);
   std::printf(" Image size = %d x %d\n", img->isizex, img->isizey);
+  vyn_record_ReportEmpty(inname.c_str(), img->isizex, img->isizey);
   const int flags = screen[4];
   if ((flags & kGlobalTable) == 0) {
     std::fprintf(stderr, " This program can only handle images with global color maps\n");

@@ -275,6 +275,7 @@ vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     print_size_line(f.get());
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   } else {
     f->buf.resize(block_size());
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);

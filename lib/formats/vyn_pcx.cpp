@@ -178,6 +178,7 @@ vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     std::printf("     isize %d by %d\n", f->isizex, f->isizey);
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   } else {
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);
     f->isizex = 0;

@@ -79,6 +79,12 @@ vyn_file_Error vyn_record_UnexpectedEnd(const char *name) {
 
 void vyn_record_CloseDescriptor(int fd) { close(fd); }
 
+void vyn_record_ReportEmpty(const char *name, int width, int height) {
+  if (width != 0 && height != 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, " %s holds no pixels: width %d, height %d\n", name, width, height);
+}
+
 bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report,
                            const char *opener, char **cfilename, std::FILE **fp, int fd) {
   const std::size_t len = std::strlen(name);

@@ -33,6 +33,11 @@ std::string vyn_record_FileName(const char *cfilename, const char *ext);
 /// on report (the module's own stream for failures).
 void vyn_record_ReportOpenFailure(const char *name, std::FILE *report, const char *opener);
 
+/// The reason a picture just opened for reading will take its program's
+/// allocation-failure path: when width or height is 0, " <name> holds no
+/// pixels: width <w>, height <h>" on standard error.  Nothing otherwise.
+void vyn_record_ReportEmpty(const char *name, int width, int height);
+
 /// Closes a descriptor handed to a record open that failed.
 void vyn_record_CloseDescriptor(int fd);
 

@@ -199,6 +199,7 @@ vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     std::printf("      isize = %d by %d\n", f->isizex, f->isizey);
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   }
   f->iline = 0;
   vyn_record_Remember(f.get(), close_at_exit);

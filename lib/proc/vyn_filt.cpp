@@ -159,13 +159,14 @@ bool write_line(vyn_IMG_File *f, const vyn_IMG_PixelValue *line) {
 
 // Reads infile through a ring of three lines and writes outfile: the first
 // and last rows unchanged, every other row as line_fn(above, cur, below, out).
-// A picture of no rows gives no rows.
 template <class LineFn>
 vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line_fn) {
   const int height = infile->isizey;
+  // A picture without width or height has no line to hold.
+  if (infile->isizex == 0 || height == 0) return VYN_FILE_ERROR_MEMORY;
   // Lines are sized for the wider of the two records so that neither
   // module call can leave its buffer.
-  const std::size_t alloc = std::max<std::size_t>({1, infile->isizex, outfile->isizex});
+  const std::size_t alloc = std::max<std::size_t>(infile->isizex, outfile->isizex);
   std::vector<vyn_IMG_PixelValue> b0, b1, b2, bout;
   try {
     b0.resize(alloc);
@@ -175,23 +176,21 @@ vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line
   } catch (const std::bad_alloc &) {
     return VYN_FILE_ERROR_MEMORY;
   }
-  if (height > 0) {
-    vyn_IMG_PixelValue *above = b0.data(), *cur = b1.data(), *below = b2.data();
-    if (!read_line(infile, above)) return VYN_FILE_ERROR_READ;
-    if (!write_line(outfile, above)) return VYN_FILE_ERROR_WRITE;
-    if (!read_line(infile, cur)) return VYN_FILE_ERROR_READ;
-    for (int y = 1; y < height - 1; ++y) {
-      if (!read_line(infile, below)) return VYN_FILE_ERROR_READ;
-      line_fn(above, cur, below, bout.data());
-      if (!write_line(outfile, bout.data())) return VYN_FILE_ERROR_WRITE;
-      vyn_IMG_PixelValue *old = above;
-      above = cur;
-      cur = below;
-      below = old;
-      if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
-    }
-    if (height != 1 && !write_line(outfile, cur)) return VYN_FILE_ERROR_WRITE;
+  vyn_IMG_PixelValue *above = b0.data(), *cur = b1.data(), *below = b2.data();
+  if (!read_line(infile, above)) return VYN_FILE_ERROR_READ;
+  if (!write_line(outfile, above)) return VYN_FILE_ERROR_WRITE;
+  if (!read_line(infile, cur)) return VYN_FILE_ERROR_READ;
+  for (int y = 1; y < height - 1; ++y) {
+    if (!read_line(infile, below)) return VYN_FILE_ERROR_READ;
+    line_fn(above, cur, below, bout.data());
+    if (!write_line(outfile, bout.data())) return VYN_FILE_ERROR_WRITE;
+    vyn_IMG_PixelValue *old = above;
+    above = cur;
+    cur = below;
+    below = old;
+    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
   }
+  if (height != 1 && !write_line(outfile, cur)) return VYN_FILE_ERROR_WRITE;
   std::printf(" %d Lines Completed ...\n", height);
   return VYN_FILE_ERROR_SUCCESS;
 }
@@ -473,6 +472,8 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
   if (infile == nullptr || outfile == nullptr || isigma > VYN_PROC_MAX_SIGMA)
     return VYN_FILE_ERROR_INVALID_REQUEST;
   if (isigma < 0) return VYN_FILE_ERROR_MEMORY;
+  // A picture without width or height has no line to hold.
+  if (infile->isizex == 0 || infile->isizey == 0) return VYN_FILE_ERROR_MEMORY;
   GaussLines lines;
   if (!lines.allocate(isigma, std::max<std::size_t>({1, infile->isizex, outfile->isizex})))
     return VYN_FILE_ERROR_MEMORY;

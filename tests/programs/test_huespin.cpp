@@ -252,7 +252,8 @@ TEST(Huespin, EmptySideIsAMemoryFailure) {
     WritePcx(dir.file("e.pcx"), size.first, size.second, Pattern);
     const auto r = RunHeadless("huespin", {"e"}, dir);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+    EXPECT_EQ(r.err, " e.pcx holds no pixels: width " + std::to_string(size.first) + ", height " +
+                         std::to_string(size.second) + "\n VYN_FILE:  main - Memory Allocation Error\n");
     Snapshot s;
     EXPECT_TRUE(vyntest::ReadSnapshot(dir, "001-exit", &s));
     EXPECT_EQ(Slurp(dir.file("snap/speaker.txt")), SpeakerLog(1));

@@ -167,12 +167,14 @@ TEST(Isotrace, PictureSizeLimits) {
   TempDir dir;
   const std::string kTooBig = " Static image buffer size exceed (640, 480)\n";
   const std::string kNoBuffer = " VYN_FILE:  calloc - pixelbuf - Memory Allocation Error\n";
+  const std::string kNoPixels = " in.img holds no pixels: width ";
   const struct {
     int w, h;
     std::string out_line, err;
   } cases[] = {
       {641, 10, kTooBig, ""}, {10, 481, kTooBig, ""},
-      {0, 3, "", kNoBuffer},  {1000, 0, "", kNoBuffer},  // empty before too big
+      {0, 3, "", kNoPixels + "0, height 3\n" + kNoBuffer},  // empty before too big
+      {1000, 0, "", kNoPixels + "1000, height 0\n" + kNoBuffer},
   };
   for (const auto &c : cases) {
     // A header alone: nothing is read when the size is refused.

@@ -162,6 +162,7 @@ TEST(LzReader, RefusedFilesEndWithStatus1) {
       {"ends in the colour table", Bytes{'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, 0x80, 0, 0, 1, 2},
        " Unexpected end of file x.gif\n", true},
       {"zero width", Gif({.width = 0, .data = kFourByOne}),
+       " x.gif holds no pixels: width 0, height 1\n"
        " VYN_FILE:  calloc - gpixelbuf - Memory Allocation Error\n", true},
   };
   for (const auto &c : cases) {

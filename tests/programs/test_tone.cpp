@@ -400,7 +400,8 @@ TEST(Tone, InputProblems) {
     const auto r = RunProgram(Bin(prog), {"empty"}, dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find(" Error allocating memory to build palette.\n"), std::string::npos);
-    EXPECT_EQ(r.err, " VYN_FILE:  vyn_pal_BuildPalette - Memory Allocation Error\n");
+    EXPECT_EQ(r.err, " empty.img holds no pixels: width 0, height 4\n"
+                     " VYN_FILE:  vyn_pal_BuildPalette - Memory Allocation Error\n");
     EXPECT_FALSE(FileExists(dir.file("empty.pcx")) || FileExists(dir.file("empty.gif")));
   }
   // A truncated picture: the counting pass fails before any output exists;

@@ -144,7 +144,8 @@ TEST(TrueIn, FailuresEndWith255) {
   WriteBytes(dir.file("zero.tga"), TgaBytes(2, 0, 5, 0x20, {}));
   r = RunProgram(Bin("truein"), {"zero"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+  EXPECT_EQ(r.err, " zero.tga holds no pixels: width 0, height 5\n"
+                   " VYN_FILE:  main - Memory Allocation Error\n");
 
   // A file the module refuses.
   WriteBytes(dir.file("gray.tga"), TgaBytes(3, 1, 1, 0x20, {0}));

@@ -123,7 +123,8 @@ TEST(Unpacker, EmptyPictureIsAnAllocationFailure) {
   WriteBytes(dir.file("z.pcx"), f);
   const auto r = RunProgram(Bin("unpacker"), {"z"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+  EXPECT_EQ(r.err, " z.pcx holds no pixels: width 0, height 1\n"
+                   " VYN_FILE:  main - Memory Allocation Error\n");
 }
 
 TEST(Unpacker, OutputThatIsTheInputIsRefused) {
