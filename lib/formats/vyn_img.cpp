@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "vyn_bytes.h"
 #include "vyn_img_internal.h"

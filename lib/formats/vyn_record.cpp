@@ -1,4 +1,4 @@
-// The record-open prologue of the IMG, PCX and TGA modules (see vyn_record.h).
+// What the IMG, PCX and TGA records share (see vyn_record.h).
 #include "vyn_record.h"
 
 #include <unistd.h>

@@ -1,7 +1,10 @@
-// The opening steps that the IMG, PCX and TGA records share: the record, the
-// file name completed with the format's extension and copied into it, the
-// mode limit, the stream, and the two lines reported when the stream cannot
-// be opened.  Each module then reads or writes its own header.
+// What the IMG, PCX and TGA records share.  The opening steps: the record,
+// the file name completed with the format's extension and copied into it,
+// the mode limit, the stream, and the two lines reported when the stream
+// cannot be opened; each module then reads or writes its own header.  The
+// list of records still open, flushed and released at exit.  And the
+// reasons the readers give on standard error for a file cut short and for
+// a picture without pixels.
 #ifndef VYN_RECORD_H
 #define VYN_RECORD_H
 
