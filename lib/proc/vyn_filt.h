@@ -73,9 +73,12 @@ vyn_file_Error vyn_proc_RankFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
 int vyn_proc_PixelPtrCmp(const void *a, const void *b);
 
 /// Gaussian blur of infile into outfile through the working file
-/// "tmpfile.img" in the current directory, deleted at the end unless lkeep.
-/// isigma above 10 is VYN_FILE_ERROR_INVALID_REQUEST, below 0
-/// VYN_FILE_ERROR_MEMORY, both before anything is printed.
+/// "tmpfile.img" in the current directory, deleted at the end unless lkeep
+/// and left on disk after a failure.  isigma above 10 is
+/// VYN_FILE_ERROR_INVALID_REQUEST, below 0 VYN_FILE_ERROR_MEMORY, both before
+/// anything is printed; a picture of width or height 0 is
+/// VYN_FILE_ERROR_MEMORY.  A working file that is not ours to use (see
+/// vyn_work.h) is refused through " Error opening temporary file.".
 vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfile, int isigma,
                                        vyn_Boolean lkeep);
 
