@@ -60,6 +60,8 @@ vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter 
 
 /// Convolves every inner pixel of infile with *filter into outfile; the first
 /// and last rows and columns are copied.  Prints a progress line every 20 rows.
+/// A picture of width or height 0 (here and in the rank filter) is
+/// VYN_FILE_ERROR_MEMORY: it has no line to hold.
 vyn_file_Error vyn_proc_ApplyFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
                                     const vyn_proc_Filter *filter);
 
