@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "vyn_plat_internal.h"
 #include "vyn_platform.h"
 #include "vyn_png.h"
+#include "vyn_util.h"
 
 namespace {
 
@@ -209,11 +208,9 @@ void Init() {
   if (script == nullptr) return;
   std::string text = script;
   if (!text.empty() && text[0] == '@') {
-    std::ifstream in(text.substr(1), std::ios::binary);
-    if (!in) BadScript("cannot read " + text.substr(1));
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    // A script file is a text file like any other, up to the same limit.
+    const std::string name = text.substr(1);
+    if (vyn_ReadTextFile(name.c_str(), &text) != VYN_TEXT_OK) BadScript("cannot read " + name);
   }
   Parse(text);
 }

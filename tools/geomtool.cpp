@@ -115,7 +115,6 @@ vyn_file_Error run(const std::string &word, const Params &a, vyn_IMG_File *in, v
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 2) return usage();
   const Command *cmd = nullptr;
   for (const Command &c : kCommands)
@@ -129,10 +128,7 @@ int main(int argc, char *argv[]) {
   vyn_IMG_File *in = vyn_IMG_FileOpen(inname, "rb");
   if (in == nullptr) return 255;
   vyn_IMG_File *out = vyn_frame_CreateOutput(
-      {in->fp}, vyn_IMG_FileName(outname), [&] { return vyn_IMG_FileOpen(outname, "wb"); }, [&] {
-        std::fprintf(stderr, "geomtool: output file %s is the input file; it is not overwritten\n",
-                     outname);
-      });
+      {in->fp}, vyn_IMG_FileName(outname), [&] { return vyn_IMG_FileOpen(outname, "wb"); });
   if (out == nullptr) {
     vyn_IMG_FileClose(in);
     return 255;

@@ -26,8 +26,7 @@ int main(int argc, char *argv[]) {
   if (!in) return 1;
   // A failure leaves the output unclosed, as the toolkit's filter programs do.
   vyn_IMG_File *out = vyn_frame_CreateOutput(
-      {in->fp}, vyn_IMG_FileName(argv[3]), [&] { return vyn_IMG_FileOpen(argv[3], "wb"); },
-      [] { std::fprintf(stderr, "rankfilt: output is the input\n"); });
+      {in->fp}, vyn_IMG_FileName(argv[3]), [&] { return vyn_IMG_FileOpen(argv[3], "wb"); });
   if (out == nullptr) return 1;
   out->isizex = in->isizex;
   out->isizey = in->isizey;

@@ -99,6 +99,12 @@ inline int put_byte(const GIFDecodeIO &io, Line *line, vyn_Byte b) {
   return r < 0 ? r : 0;
 }
 
+// The data ended before the end code: reported through the flag, with 0.
+int ended_early(const GIFDecodeIO &io) {
+  if (io.ended_early != nullptr) *io.ended_early = true;
+  return 0;
+}
+
 }  // namespace
 
 int GIFDecode(int width, const GIFDecodeIO &io) {
@@ -122,7 +128,7 @@ int GIFDecode(int width, const GIFDecodeIO &io) {
   for (;;) {
     int c = next_code(d.get());
     if (c == d->end) break;
-    if (c < 0) return 0;  // the data ended; an unfinished line is dropped
+    if (c < 0) return ended_early(io);  // an unfinished line is dropped
     if (c == d->clear) {
       d->bits = init_bits;
       d->next_free = d->first_free;
@@ -131,7 +137,7 @@ int GIFDecode(int width, const GIFDecodeIO &io) {
         c = next_code(d.get());
       } while (c == d->clear);
       if (c == d->end) break;
-      if (c < 0) return 0;
+      if (c < 0) return ended_early(io);
       if (c >= d->next_free) c = 0;
       prev_code = first_byte = c;
       const int r = put_byte(io, &line, static_cast<vyn_Byte>(c));

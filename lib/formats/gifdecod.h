@@ -45,12 +45,16 @@ struct GIFDecodeIO {
   void *ctx;
   /// Counter of corrupt codes (above the next table entry); may be null.
   std::int32_t *bad_code_count;
+  /// Set to true when the data ends (or cannot be read) before the end
+  /// code, so a picture cut short is told from a whole one; may be null.
+  bool *ended_early = nullptr;
 };
 
 /// Decodes one image's data from io into lines of width indices (1..65535).
 /// Returns 0 after the end code (or, with a short last line pending then, the
 /// sink's result for it) and when the data ends early or a zero-length
-/// sub-block ends it (an unfinished line is then dropped); the byte source's
+/// sub-block ends it (an unfinished line is then dropped, and *ended_early
+/// is set); the byte source's
 /// negative value when the minimum code size cannot be read; the sink's
 /// negative value when it refuses a line; or one of the GIF_DECODE_ codes.
 int GIFDecode(int width, const GIFDecodeIO &io);

@@ -13,6 +13,7 @@
 #include "vyn_bytes.h"
 #include "vyn_frame.h"
 #include "vyn_img.h"
+#include "vyn_record.h"
 #include "vyn_util.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Conversion {
   bool warned_extra = false;                 // the dropped-lines warning was given
   vyn_IMG_PixelValue colormap[256] = {};     // entries as IMG pixels (blue, green, red)
   std::int32_t bad_code_count = 0;           // corrupt codes the decoder counted
+  bool ended_early = false;                  // the data ended before the end code
   vyn_Byte buf[kReadBlock];                  // read block of the GIF file
   std::size_t pos = 0;                       // next byte in buf
   std::size_t len = 0;                       // valid bytes in buf
@@ -105,7 +107,7 @@ bool read_bytes(Conversion *c, int n, vyn_Byte *out) {
 
 // The end of the file came before the image data.
 bool ended(const std::string &inname) {
-  std::fprintf(stderr, " Unexpected end of file %s\n", inname.c_str());
+  vyn_record_UnexpectedEnd(inname.c_str());
   return false;
 }
 
@@ -147,6 +149,7 @@ bool read_screen(Conversion *c, const std::string &inname) {
   img->isizex = get16le(screen);
   img->isizey = get16le(screen + 2);
   std::printf(" Image size = %d x %d\n", img->isizex, img->isizey);
+  vyn_record_ReportEmpty(inname.c_str(), img->isizex, img->isizey);
   const int flags = screen[4];
   if ((flags & kGlobalTable) == 0) {
     std::fprintf(stderr, " This program can only handle images with global color maps\n");
@@ -196,15 +199,22 @@ bool alloc_line(Conversion *c) {
 }
 
 // Decodes the image data into the IMG file and closes both files; returns
-// the exit status.
-int decode(Conversion *c) {
+// the exit status.  Data that ends before the end code, or holds fewer
+// lines than the height, is a file cut short: the lines decoded are kept
+// and the run fails with status 1.
+int decode(Conversion *c, const std::string &inname) {
   std::printf(" GIF decoding in progress.\n\tline     ");
-  const GIFDecodeIO io{&gif_get_byte, &gif_out_line, c, &c->bad_code_count};
+  const GIFDecodeIO io{&gif_get_byte, &gif_out_line, c, &c->bad_code_count, &c->ended_early};
   const int r = GIFDecode(static_cast<int>(c->img_file->isizex), io);
+  const bool cut = r >= 0 && (c->ended_early || c->giline < c->img_file->isizey);
   finish(c);
   if (r < 0) std::fprintf(stderr, "Decoder returned %d.\n", r);
   if (c->bad_code_count != 0)
     std::fprintf(stderr, "Bad code count, possible GIF file corruption.\n");
+  if (cut) {
+    vyn_record_UnexpectedEnd(inname.c_str());
+    return 1;
+  }
   std::printf(" Translation Complete\n");
   return (r < 0 || c->bad_code_count != 0) ? 255 : 0;
 }
@@ -219,5 +229,5 @@ int vyn_GIF_ConvertToImg(const std::string &inname, const std::string &outname) 
       !read_screen(c.get(), inname) || !read_image_descriptor(c.get(), inname) ||
       !alloc_line(c.get()))
     return bail_dude(c.get());
-  return decode(c.get());
+  return decode(c.get(), inname);
 }

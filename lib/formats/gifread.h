@@ -25,7 +25,10 @@
 /// An output that is the input is refused as one that cannot be created.
 /// Returns the exit status: 0 on success; 255 when the decoder failed or
 /// counted bad codes (the lines decoded are kept); 1 when the file could not
-/// be opened, created or accepted (both files closed first).
+/// be opened, created or accepted (both files closed first), or when its
+/// image data ends before the end code or before the picture's last line
+/// (" Unexpected end of file <inname>" on standard error; the lines decoded
+/// are kept).
 int vyn_GIF_ConvertToImg(const std::string &inname, const std::string &outname);
 
 #endif

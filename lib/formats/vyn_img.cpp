@@ -1,29 +1,28 @@
 // VYN_IMG: IMG files, result codes and the error printer.  See vyn_img.h for
 // the byte layout.  The record's stream is unbuffered; the record reads and
-// writes it in large blocks through its own buffer, so no byte costs a call;
-// a regular file opened for reading is mapped whole instead.
+// writes it in large blocks through its own buffer, so no byte costs a call.
+// Reading never maps the file: a file that another process shortens while it
+// is read must end in a read error, not in a signal.
 #include "vyn_img.h"
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VYN_IMG_SSSE3 1
-#endif
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "vyn_bytes.h"
 #include "vyn_img_codec.h"
+#include "vyn_img_internal.h"
 #include "vyn_record.h"
+
+std::size_t vyn_img_block_bytes = 1 << 18;
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 18;     // block buffer size
+// The block buffer of a new record: the module's block size, never below 16
+// bytes, which the header and every packet fit.
+std::size_t block_size() { return vyn_img_block_bytes < 16 ? 16 : vyn_img_block_bytes; }
 constexpr std::uint16_t kMaxLines = 65535;  // the header counts lines in 16 bits
 
 const char *const kErrorText[] = {
@@ -44,24 +43,6 @@ void flush_writes(vyn_IMG_File *f) {
   f->bpos = 0;
 }
 
-// Maps a regular file for reading (again, after it has grown); false when it
-// cannot be mapped, and reading then goes through the block buffer.
-bool map_file(vyn_IMG_File *f) {
-  struct stat st {};
-  if (fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
-  const std::size_t len = static_cast<std::size_t>(st.st_size);
-  if (f->map != nullptr && len <= f->map_len) return true;
-  void *m = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fileno(f->fp), 0);
-  if (m == MAP_FAILED) return false;
-  madvise(m, len, MADV_SEQUENTIAL);
-  if (f->map != nullptr) munmap(f->map, f->map_len);
-  f->map = m;
-  f->map_len = len;
-  f->rdata = static_cast<const vyn_Byte *>(m);
-  f->blen = len;
-  return true;
-}
-
 // Bytes available for reading at bpos.
 std::size_t available(const vyn_IMG_File *f) { return f->bpos < f->blen ? f->blen - f->bpos : 0; }
 
@@ -69,9 +50,6 @@ std::size_t available(const vyn_IMG_File *f) { return f->bpos < f->blen ? f->ble
 bool seek_to(vyn_IMG_File *f, vyn_IMG_InFilePtr offset) {
   if (f->lis_new) {
     flush_writes(f);
-  } else if (f->map != nullptr) {
-    f->bpos = static_cast<std::size_t>(offset);
-    return offset >= 0;
   } else {
     f->bpos = 0;
     f->blen = 0;
@@ -84,15 +62,12 @@ bool seek_to(vyn_IMG_File *f, vyn_IMG_InFilePtr offset) {
 std::size_t want(vyn_IMG_File *f, std::size_t need) {
   std::size_t have = available(f);
   if (have >= need) return have;
-  if (f->map != nullptr) {
-    // The file may have grown since it was mapped (a reader of a file still
-    // being written); map it again, or the shortfall is real.
-    map_file(f);
-    return available(f);
-  }
   std::memmove(f->buf.data(), f->buf.data() + f->bpos, have);
   f->bpos = 0;
   f->blen = have;
+  // A file read to its end may have grown since (a reader of a file still
+  // being written): the end of the stream is asked again every time.
+  std::clearerr(f->fp);
   while (f->blen < need) {
     const std::size_t n = std::fread(f->buf.data() + f->blen, 1, f->buf.size() - f->blen, f->fp);
     if (n == 0) break;
@@ -102,8 +77,7 @@ std::size_t want(vyn_IMG_File *f, std::size_t need) {
 }
 
 vyn_file_Error unexpected_end(const vyn_IMG_File *f) {
-  std::printf(" Unexpected end of file %s\n", f->cfilename);
-  return VYN_FILE_ERROR_READ;
+  return vyn_record_UnexpectedEnd(f->cfilename);
 }
 
 // Decodes the next stored line into pixelbuf and adds its stored size to *bytes.
@@ -171,10 +145,18 @@ vyn_file_Error build_index(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf) {
 }
 
 void release(vyn_IMG_File *f) {
-  if (f->map != nullptr) munmap(f->map, f->map_len);
   std::free(f->line_indx);
   std::free(f->cfilename);
   delete f;
+}
+
+// A record still open at exit: the lines written so far reach the file under
+// whatever header it has; nothing else is written or deleted.
+void close_at_exit(void *record) {
+  vyn_IMG_File *f = static_cast<vyn_IMG_File *>(record);
+  if (f->lis_new && f->bpos > 0) std::fwrite(f->buf.data(), 1, f->bpos, f->fp);
+  std::fclose(f->fp);
+  release(f);
 }
 
 }  // namespace
@@ -199,20 +181,18 @@ std::string vyn_IMG_FileName(const char *cfilename) {
   return vyn_record_FileName(cfilename, ".img");
 }
 
-vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
+namespace {
+
+// The open after the stream exists: the header read and reported, or the
+// creation header written.
+vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
   const bool temp = std::strcmp(cmode, "temp") == 0;
-  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
-      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
-  if (!f) return nullptr;
   f->ltemporary = temp ? TRUE : FALSE;
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
     f->lis_new = FALSE;
-    // Modes that also write ("r+b") keep to plain reads, which see their own writes.
-    if (std::strchr(cmode, '+') != nullptr || !map_file(f.get())) {
-      f->buf.resize(kBlock);
-      f->rdata = f->buf.data();
-    }
+    f->buf.resize(block_size());
+    f->rdata = f->buf.data();
     if (vyn_IMG_FileReadHeader(f.get()) != VYN_FILE_ERROR_SUCCESS) {
       std::fclose(f->fp);
       release(f.release());
@@ -221,8 +201,9 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     print_size_line(f.get());
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   } else {
-    f->buf.resize(kBlock);
+    f->buf.resize(block_size());
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);
     f->isizex = 640;
     f->isizey = 480;
@@ -234,11 +215,30 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
   }
   f->line_indx = nullptr;
   f->inext_line = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
+}  // namespace
+
+vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
+  const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
+  if (!f) return nullptr;
+  return finish_open(std::move(f), cmode);
+}
+
+vyn_IMG_File *vyn_IMG_FileOpenDescriptor(const char *cfilename, int fd, const char *cmode) {
+  const bool temp = std::strcmp(cmode, "temp") == 0;
+  std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen", fd);
+  if (!f) return nullptr;
+  return finish_open(std::move(f), cmode);
+}
+
 void vyn_IMG_FileClose(vyn_IMG_File *file) {
-  if (file == nullptr) return;
+  if (file == nullptr || !vyn_record_Forget(file)) return;
   if (file->lis_new) {
     flush_writes(file);
     if (!file->ltemporary) {
@@ -323,9 +323,8 @@ vyn_file_Error vyn_IMG_FileWriteHeader(vyn_IMG_File *file) {
   // A reader keeps its place; a writer goes on appending after the header.
   vyn_IMG_InFilePtr resume = -1;
   if (!file->lis_new)
-    resume = file->map != nullptr ? static_cast<vyn_IMG_InFilePtr>(file->bpos)
-                                  : static_cast<vyn_IMG_InFilePtr>(ftello(file->fp)) -
-                                        static_cast<vyn_IMG_InFilePtr>(available(file));
+    resume = static_cast<vyn_IMG_InFilePtr>(ftello(file->fp)) -
+             static_cast<vyn_IMG_InFilePtr>(available(file));
   if (!seek_to(file, 0)) {
     std::printf(" Error seeking header\n");
     return VYN_FILE_ERROR_SEEK;
@@ -339,10 +338,6 @@ vyn_file_Error vyn_IMG_FileWriteHeader(vyn_IMG_File *file) {
   if (std::fwrite(header, 1, sizeof header, file->fp) != sizeof header) {
     std::printf(" Error writing to header, line 1\n");
     return VYN_FILE_ERROR_WRITE;
-  }
-  if (file->map != nullptr) {
-    file->bpos = static_cast<std::size_t>(resume);
-    return VYN_FILE_ERROR_SUCCESS;
   }
   const bool back = resume < 0 ? fseeko(file->fp, 0, SEEK_END) == 0
                                : fseeko(file->fp, static_cast<off_t>(resume), SEEK_SET) == 0;

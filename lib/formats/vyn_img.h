@@ -77,15 +77,11 @@ struct vyn_IMG_File {
   vyn_Boolean ltemporary;        ///< delete at close, header never rewritten
   vyn_Boolean lis_new;           ///< created by this record; header rewritten at close
 
-  // Module-private buffering.  Writing goes through buf.  Reading sees the
-  // bytes [0, blen) at rdata: a mapping of the whole file (bpos is then the
-  // file offset) or, for streams that cannot be mapped, buf.
+  // Module-private buffering: reading and writing both go through buf.
   std::vector<vyn_Byte> buf;        ///< block buffer
-  const vyn_Byte *rdata = nullptr;  ///< bytes being read
+  const vyn_Byte *rdata = nullptr;  ///< bytes being read: buf's data
   std::size_t bpos = 0;             ///< next byte at rdata, or next free byte of buf when writing
   std::size_t blen = 0;             ///< valid bytes at rdata
-  void *map = nullptr;              ///< the mapping, when reading a mapped file
-  std::size_t map_len = 0;          ///< its length
 };
 
 /// Prints " VYN_FILE:  <croutine> - <text of err>\n" on stream.
@@ -101,6 +97,15 @@ int vyn_abs(int i);
 /// keeps its case; ".img" is appended unless it contains ".img" in any case.
 /// Returns a new record, or null after printing why.
 vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode);
+
+/// As vyn_IMG_FileOpen, on a file the caller has opened already: the
+/// record's stream is made on fd, which the record takes over (it is closed
+/// when the record is, or at once when the open fails), and cfilename is
+/// only recorded (with ".img" when missing) for messages and deletion.
+/// "wb" and "temp" write the creation header at the descriptor's offset 0
+/// without truncating: the caller truncates.  For working files, which are
+/// opened without following links and locked before any byte is written.
+vyn_IMG_File *vyn_IMG_FileOpenDescriptor(const char *cfilename, int fd, const char *cmode);
 
 /// Finishes (header rewrite for written files, deletion for temporary ones)
 /// and releases a record; null is ignored.  A failed final write ends the

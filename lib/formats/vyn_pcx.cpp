@@ -127,10 +127,7 @@ vyn_file_Error decode_line(vyn_PCX_File *f, vyn_Byte *out) {
     }
     n += count;
   }
-  if (n < total) {
-    std::printf(" Unexpected end of file %s\n", f->cfilename);
-    return VYN_FILE_ERROR_READ;
-  }
+  if (n < total) return vyn_record_UnexpectedEnd(f->cfilename);
   return VYN_FILE_ERROR_SUCCESS;
 }
 
@@ -145,6 +142,15 @@ void release(vyn_PCX_File *f) {
   std::free(f->palette);
   std::free(f->cfilename);
   delete f;
+}
+
+// A record still open at exit: the lines written so far reach the file
+// under its placeholder header, with no palette; nothing is deleted.
+void close_at_exit(void *record) {
+  vyn_PCX_File *f = static_cast<vyn_PCX_File *>(record);
+  if (f->lis_new) flush_writes(f);
+  std::fclose(f->fp);
+  release(f);
 }
 
 }  // namespace
@@ -175,6 +181,7 @@ vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     std::printf("     isize %d by %d\n", f->isizex, f->isizey);
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   } else {
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);
     f->isizex = 0;
@@ -184,11 +191,12 @@ vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
     vyn_PCX_FileHeaderWrite(f.get());  // a failure shows again at close
   }
   f->inext_line = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
 vyn_file_Error vyn_PCX_FileClose(vyn_PCX_File *file) {
-  if (file == nullptr) return VYN_FILE_ERROR_SUCCESS;
+  if (file == nullptr || !vyn_record_Forget(file)) return VYN_FILE_ERROR_SUCCESS;
   bool ok = true;
   if (file->lis_new && !file->ltemporary) {
     std::printf(" Writing Palette ...\n");

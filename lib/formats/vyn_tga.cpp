@@ -21,8 +21,7 @@ constexpr vyn_Byte kPacketRun = 0x80;    // packet header bit 7: run, else liter
 constexpr vyn_Byte kPacketCount = 0x7F;  // packet header low 7 bits: pixels - 1
 
 vyn_file_Error unexpected_end(const vyn_TGA_File *f) {
-  std::printf(" Unexpected end of file %s\n", f->cfilename);
-  return VYN_FILE_ERROR_READ;
+  return vyn_record_UnexpectedEnd(f->cfilename);
 }
 
 // Loads the window with up to cap bytes from offset start; false when the
@@ -153,6 +152,15 @@ void release(vyn_TGA_File *f) {
   delete f;
 }
 
+// A record still open at exit: the lines written so far reach the file
+// under the header it has.
+void close_at_exit(void *record) {
+  vyn_TGA_File *f = static_cast<vyn_TGA_File *>(record);
+  if (f->lis_new) flush_writes(f);
+  std::fclose(f->fp);
+  release(f);
+}
+
 }  // namespace
 
 std::string vyn_TGA_FileName(const char *cfilename) {
@@ -191,13 +199,15 @@ vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
     }
     std::printf(" Opening file %s\n", f->cfilename);
     std::printf("      isize = %d by %d\n", f->isizex, f->isizey);
+    vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   }
   f->iline = 0;
+  vyn_record_Remember(f.get(), close_at_exit);
   return f.release();
 }
 
 vyn_file_Error vyn_TGA_FileClose(vyn_TGA_File *file) {
-  if (file == nullptr) return VYN_FILE_ERROR_SUCCESS;
+  if (file == nullptr || !vyn_record_Forget(file)) return VYN_FILE_ERROR_SUCCESS;
   vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
   if (file->lis_new) {
     if (vyn_TGA_FileHeaderWrite(file) != VYN_FILE_ERROR_SUCCESS) err = VYN_FILE_ERROR_WRITE;

@@ -113,7 +113,8 @@ vyn_file_Error vyn_TGA_FileHeaderWrite(vyn_TGA_File *file);
 /// Reads the next line (top row first) into isizex pixels of line.  After
 /// isizey lines prints " Entire file already read  <name>" and succeeds with
 /// the buffer untouched.  A file that ends inside the line prints
-/// " Unexpected end of file <name>" and returns VYN_FILE_ERROR_READ.
+/// " Unexpected end of file <name>" on standard error and returns
+/// VYN_FILE_ERROR_READ.
 vyn_file_Error vyn_TGA_FileReadNextLine(vyn_TGA_File *file, vyn_IMG_PixelValue *line);
 
 /// Appends one line of isizex pixels; VYN_FILE_ERROR_WRITE when the buffered

@@ -74,7 +74,8 @@ vyn_file_Error vyn_pal_BuildPalette(vyn_IMG_File *img, std::int32_t noise, vyn_p
 
 /// Writes n entries as a palette text file, one "%3d %3d %3d\n" line each.
 /// Returns 1 for a null name or palette or n < 1, 7 when the file cannot be
-/// created, 5 when a write or the close fails, else 0.
+/// created, 5 when a write or the close fails (the regular file it left,
+/// empty or partial, is removed, so that no later run reads it), else 0.
 vyn_file_Error vyn_pal_WritePalette(const char *cname, const vyn_pal_PaletteValue *palette,
                                     int n);
 
@@ -82,7 +83,8 @@ vyn_file_Error vyn_pal_WritePalette(const char *cname, const vyn_pal_PaletteValu
 /// would (fields of at most three characters, white space skipped); an entry
 /// that cannot be read keeps its value, and values are not range-checked.
 /// Returns 1 for a null name or palette or n < 1, 7 when the file cannot be
-/// opened, 3 when it cannot be read (a directory), else 0.
+/// opened, 3 when it cannot be read (a directory), 2 when it is longer than
+/// a text file may hold (said on standard error), else 0.
 vyn_file_Error vyn_pal_ReadPalette(const char *cname, vyn_pal_PaletteValue *palette, int n);
 
 /// The reading rule of vyn_pal_ReadPalette applied to text already in memory.

@@ -5,6 +5,8 @@
 // the 6-bit palette (popularity or median cut, a fixed table, or a palette
 // file), give every counted colour its nearest index, and hand the palette
 // out in 8-bit units to the caller and to the mapping pass.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -414,8 +416,13 @@ vyn_file_Error vyn_pal_WritePalette(const char *cname, const vyn_pal_PaletteValu
     ok = std::fprintf(fp, "%3d %3d %3d\n", static_cast<int>(palette[i].c0),
                       static_cast<int>(palette[i].c1), static_cast<int>(palette[i].c2)) >= 0;
   if (std::fflush(fp) != 0 || std::ferror(fp)) ok = false;
+  struct stat st {};
+  const bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
   if (std::fclose(fp) != 0) ok = false;
-  return ok ? VYN_FILE_ERROR_SUCCESS : VYN_FILE_ERROR_WRITE;
+  if (ok) return VYN_FILE_ERROR_SUCCESS;
+  // A partial palette would read as a palette of black entries.
+  if (regular) std::remove(cname);
+  return VYN_FILE_ERROR_WRITE;
 }
 
 void vyn_pal_ParsePalette(const char *text, std::size_t len, vyn_pal_PaletteValue *palette,
@@ -430,12 +437,11 @@ void vyn_pal_ParsePalette(const char *text, std::size_t len, vyn_pal_PaletteValu
 
 vyn_file_Error vyn_pal_ReadPalette(const char *cname, vyn_pal_PaletteValue *palette, int n) {
   if (cname == nullptr || palette == nullptr || n < 1) return VYN_FILE_ERROR_INVALID_REQUEST;
-  std::FILE *fp = std::fopen(cname, "r");
-  if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
   std::string text;
-  const bool ok = vyn_ReadText(fp, &text);
-  std::fclose(fp);
-  if (!ok) return VYN_FILE_ERROR_READ;
+  const vyn_TextStatus read = vyn_ReadTextFile(cname, &text);
+  if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
+  if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
+  if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
   vyn_pal_ParsePalette(text.data(), text.size(), palette, n);
   return VYN_FILE_ERROR_SUCCESS;
 }

@@ -76,8 +76,15 @@ bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, b
   return true;
 }
 
+vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options &opt) {
+  vyn_frame_Files run = {img->fp};
+  if (!opt.palname.empty()) run.emplace_back(opt.palname, "palette file");
+  return run;
+}
+
 bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,
-                             vyn_pal_PaletteValue *palette) {
+                             vyn_pal_PaletteValue *palette, bool *write_failed) {
+  *write_failed = false;
   const vyn_file_Error built = vyn_pal_BuildPalette(img, opt.noise, opt.dither, opt.method,
                                                     palette, opt.palname.c_str(), opt.limit);
   if (built != VYN_FILE_ERROR_SUCCESS) {
@@ -90,6 +97,7 @@ bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,
     if (err != VYN_FILE_ERROR_SUCCESS) {
       std::fflush(stdout);
       vyn_IMG_PrintError(stderr, "vyn_pal_WritePalette", err);
+      *write_failed = true;
     }
   }
   return true;

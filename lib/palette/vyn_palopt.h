@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "vyn_frame.h"
 #include "vyn_img.h"
 #include "vyn_pal.h"
 
@@ -37,12 +38,17 @@ void vyn_palopt_PrintSwitches();
 /// Returns false after an unknown -f type, with the message printed.
 bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, bool *two_names);
 
+/// The files of a TONECUT or TONEPACK run besides its output: the input
+/// picture and, with -p, the palette file (read or about to be written).
+vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options &opt);
+
 /// Chooses the palette for img (open for reading, at its first line) into
 /// palette (256 zeroed entries) and, when -p named a file that did not exist,
 /// writes it there.  A failed build is reported on stderr and returns false;
 /// img is left open for the caller to close.  A failed palette write is
-/// reported and the program goes on.
+/// reported, *write_failed is set and the program goes on: its work is done,
+/// but it must not end as a success.
 bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,
-                             vyn_pal_PaletteValue *palette);
+                             vyn_pal_PaletteValue *palette, bool *write_failed);
 
 #endif

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "vyn_util.h"
+#include "vyn_work.h"
 
 namespace {
 
-constexpr const char *kWorkFile = "tmpfile.img";
+constexpr const char *kWorkFile = VYN_PROC_GAUSS_WORK_FILE;
 
 // ---- filter file -----------------------------------------------------------
 
@@ -158,13 +159,14 @@ bool write_line(vyn_IMG_File *f, const vyn_IMG_PixelValue *line) {
 
 // Reads infile through a ring of three lines and writes outfile: the first
 // and last rows unchanged, every other row as line_fn(above, cur, below, out).
-// A picture of no rows gives no rows.
 template <class LineFn>
 vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line_fn) {
   const int height = infile->isizey;
+  // A picture without width or height has no line to hold.
+  if (infile->isizex == 0 || height == 0) return VYN_FILE_ERROR_MEMORY;
   // Lines are sized for the wider of the two records so that neither
   // module call can leave its buffer.
-  const std::size_t alloc = std::max<std::size_t>({1, infile->isizex, outfile->isizex});
+  const std::size_t alloc = std::max<std::size_t>(infile->isizex, outfile->isizex);
   std::vector<vyn_IMG_PixelValue> b0, b1, b2, bout;
   try {
     b0.resize(alloc);
@@ -174,23 +176,21 @@ vyn_file_Error frame3x3(vyn_IMG_File *infile, vyn_IMG_File *outfile, LineFn line
   } catch (const std::bad_alloc &) {
     return VYN_FILE_ERROR_MEMORY;
   }
-  if (height > 0) {
-    vyn_IMG_PixelValue *above = b0.data(), *cur = b1.data(), *below = b2.data();
-    if (!read_line(infile, above)) return VYN_FILE_ERROR_READ;
-    if (!write_line(outfile, above)) return VYN_FILE_ERROR_WRITE;
-    if (!read_line(infile, cur)) return VYN_FILE_ERROR_READ;
-    for (int y = 1; y < height - 1; ++y) {
-      if (!read_line(infile, below)) return VYN_FILE_ERROR_READ;
-      line_fn(above, cur, below, bout.data());
-      if (!write_line(outfile, bout.data())) return VYN_FILE_ERROR_WRITE;
-      vyn_IMG_PixelValue *old = above;
-      above = cur;
-      cur = below;
-      below = old;
-      if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
-    }
-    if (height != 1 && !write_line(outfile, cur)) return VYN_FILE_ERROR_WRITE;
+  vyn_IMG_PixelValue *above = b0.data(), *cur = b1.data(), *below = b2.data();
+  if (!read_line(infile, above)) return VYN_FILE_ERROR_READ;
+  if (!write_line(outfile, above)) return VYN_FILE_ERROR_WRITE;
+  if (!read_line(infile, cur)) return VYN_FILE_ERROR_READ;
+  for (int y = 1; y < height - 1; ++y) {
+    if (!read_line(infile, below)) return VYN_FILE_ERROR_READ;
+    line_fn(above, cur, below, bout.data());
+    if (!write_line(outfile, bout.data())) return VYN_FILE_ERROR_WRITE;
+    vyn_IMG_PixelValue *old = above;
+    above = cur;
+    cur = below;
+    below = old;
+    if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
   }
+  if (height != 1 && !write_line(outfile, cur)) return VYN_FILE_ERROR_WRITE;
   std::printf(" %d Lines Completed ...\n", height);
   return VYN_FILE_ERROR_SUCCESS;
 }
@@ -231,22 +231,12 @@ void print_weights(const std::vector<float> &weights) {
   std::printf("\n");
 }
 
-// Creates the working file with the input's size; null after the message.
-vyn_IMG_File *create_work_file(vyn_IMG_File *infile, vyn_IMG_File *outfile) {
+// Creates the working file with the input's size; false after the message.
+bool create_work_file(vyn_work_File *work, vyn_IMG_File *infile, vyn_IMG_File *outfile) {
   std::printf(" Temporary file:  ");
-  // Creating the working file over the input or the output would destroy it.
-  if (vyn_SameFile(infile->fp, kWorkFile) || vyn_SameFile(outfile->fp, kWorkFile)) {
-    std::printf("%s\n Error opening temporary file.\n", kWorkFile);
-    return nullptr;
-  }
-  vyn_IMG_File *tmp = vyn_IMG_FileOpen(kWorkFile, "wb");
-  if (tmp == nullptr) {
-    std::printf(" Error opening temporary file.\n");
-    return nullptr;
-  }
-  tmp->isizex = infile->isizex;
-  tmp->isizey = infile->isizey;
-  return tmp;
+  if (work->Create(infile, outfile) == nullptr) return true;
+  std::printf("%s\n Error opening temporary file.\n", kWorkFile);
+  return false;
 }
 
 // Down every column of infile into tmp: the first and last isigma rows are
@@ -279,13 +269,12 @@ vyn_file_Error column_pass(vyn_IMG_File *infile, vyn_IMG_File *tmp, GaussLines *
   return VYN_FILE_ERROR_SUCCESS;
 }
 
-// Closes the written working file and opens it for reading; null after the message.
-vyn_IMG_File *reopen_work_file(vyn_IMG_File *tmp) {
+// Closes the written working file and opens it for reading; false after the message.
+bool reopen_work_file(vyn_work_File *work) {
   std::printf(" Re-opening %s as an input file\n", kWorkFile);
-  vyn_IMG_FileClose(tmp);
-  tmp = vyn_IMG_FileOpen(kWorkFile, "rb");
-  if (tmp == nullptr) std::printf(" Error re-opening temporary file.\n");
-  return tmp;
+  if (work->Reopen()) return true;
+  std::printf(" Error re-opening temporary file.\n");
+  return false;
 }
 
 // Along every row of height rows of tmp into outfile.
@@ -412,12 +401,11 @@ int vyn_proc_PixelPtrCmp(const void *a, const void *b) {
 }
 
 vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter *filter) {
-  std::FILE *fp = std::fopen(cfilterfile, "r");
-  if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
   std::string text;
-  const bool ok = vyn_ReadText(fp, &text);
-  std::fclose(fp);
-  if (!ok) return VYN_FILE_ERROR_READ;
+  const vyn_TextStatus read = vyn_ReadTextFile(cfilterfile, &text);
+  if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
+  if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
+  if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
   vyn_proc_Filter f;
   std::string title;
   const vyn_file_Error err = vyn_filt_ParseFilter(text, &f, &title);
@@ -484,25 +472,22 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
   if (infile == nullptr || outfile == nullptr || isigma > VYN_PROC_MAX_SIGMA)
     return VYN_FILE_ERROR_INVALID_REQUEST;
   if (isigma < 0) return VYN_FILE_ERROR_MEMORY;
+  // A picture without width or height has no line to hold.
+  if (infile->isizex == 0 || infile->isizey == 0) return VYN_FILE_ERROR_MEMORY;
   GaussLines lines;
   if (!lines.allocate(isigma, std::max<std::size_t>({1, infile->isizex, outfile->isizex})))
     return VYN_FILE_ERROR_MEMORY;
   print_weights(lines.weights);
 
-  vyn_IMG_File *tmp = create_work_file(infile, outfile);
-  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
-  // A failed run keeps the working file on disk for inspection.
-  vyn_file_Error err = column_pass(infile, tmp, &lines);
-  if (err != VYN_FILE_ERROR_SUCCESS) {
-    vyn_IMG_FileClose(tmp);
-    return err;
-  }
-  tmp = reopen_work_file(tmp);
-  if (tmp == nullptr) return VYN_FILE_ERROR_OPEN;
+  // A failed run keeps the working file on disk, closed, for inspection.
+  vyn_work_File work(kWorkFile, lkeep == TRUE);
+  if (!create_work_file(&work, infile, outfile)) return VYN_FILE_ERROR_OPEN;
+  vyn_file_Error err = column_pass(infile, work.img(), &lines);
+  if (err != VYN_FILE_ERROR_SUCCESS) return err;
+  if (!reopen_work_file(&work)) return VYN_FILE_ERROR_OPEN;
   // The lines must fit the ring; a file changed under us is unreadable.
-  err = tmp->isizex == infile->isizex ? row_pass(tmp, outfile, infile->isizey, &lines)
-                                      : VYN_FILE_ERROR_READ;
-  if (err == VYN_FILE_ERROR_SUCCESS && !lkeep) tmp->ltemporary = TRUE;
-  vyn_IMG_FileClose(tmp);
+  if (work.img()->isizex != infile->isizex) return VYN_FILE_ERROR_READ;
+  err = row_pass(work.img(), outfile, infile->isizey, &lines);
+  if (err == VYN_FILE_ERROR_SUCCESS) work.Finish();
   return err;
 }

@@ -45,17 +45,23 @@ constexpr vyn_proc_RankType VYN_PROC_RANK_MEDIAN = 2;  ///< sorted element 4
 /// Largest sigma the Gaussian accepts (21 taps).
 constexpr int VYN_PROC_MAX_SIGMA = 10;
 
+/// The Gaussian's working file in the current directory.
+constexpr const char *VYN_PROC_GAUSS_WORK_FILE = "tmpfile.img";
+
 // ---- file-driving routines -------------------------------------------------
 
 /// Reads the filter file cfilterfile (opened as typed) into *filter and prints
 /// " Filter: ", the nine coefficients, the divisor and, when not empty, the
 /// title.  VYN_FILE_ERROR_OPEN (nothing printed, *filter untouched) when the
-/// file cannot be opened; VYN_FILE_ERROR_INVALID_FORMAT (nothing printed,
-/// *filter untouched) for fewer than ten integers or one beyond 32 bits.
+/// file cannot be opened; VYN_FILE_ERROR_INVALID_FORMAT (*filter untouched)
+/// for fewer than ten integers or one beyond 32 bits (nothing printed), or
+/// for a file longer than a text file may hold (said on standard error).
 vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter *filter);
 
 /// Convolves every inner pixel of infile with *filter into outfile; the first
 /// and last rows and columns are copied.  Prints a progress line every 20 rows.
+/// A picture of width or height 0 (here and in the rank filter) is
+/// VYN_FILE_ERROR_MEMORY: it has no line to hold.
 vyn_file_Error vyn_proc_ApplyFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
                                     const vyn_proc_Filter *filter);
 
@@ -69,9 +75,12 @@ vyn_file_Error vyn_proc_RankFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
 int vyn_proc_PixelPtrCmp(const void *a, const void *b);
 
 /// Gaussian blur of infile into outfile through the working file
-/// "tmpfile.img" in the current directory, deleted at the end unless lkeep.
-/// isigma above 10 is VYN_FILE_ERROR_INVALID_REQUEST, below 0
-/// VYN_FILE_ERROR_MEMORY, both before anything is printed.
+/// "tmpfile.img" in the current directory, deleted at the end unless lkeep
+/// and left on disk after a failure.  isigma above 10 is
+/// VYN_FILE_ERROR_INVALID_REQUEST, below 0 VYN_FILE_ERROR_MEMORY, both before
+/// anything is printed; a picture of width or height 0 is
+/// VYN_FILE_ERROR_MEMORY.  A working file that is not ours to use (see
+/// vyn_work.h) is refused through " Error opening temporary file.".
 vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfile, int isigma,
                                        vyn_Boolean lkeep);
 

@@ -382,6 +382,8 @@ vyn_file_Error vyn_proc_Resample(vyn_IMG_File *infile, vyn_IMG_File *outfile, st
                                  std::int32_t idbx, std::int32_t idby, std::int32_t idex,
                                  std::int32_t idey, vyn_Boolean linterp) {
   if (infile == nullptr || outfile == nullptr) return VYN_FILE_ERROR_INVALID_REQUEST;
+  // A picture without width or height has no line to hold, whatever the boxes.
+  if (infile->isizex == 0 || infile->isizey == 0) return VYN_FILE_ERROR_MEMORY;
   if (isex == isbx || isey == isby || idex < 0 || idex > VYN_GEOM_MAX_SIZE || idey < 0 ||
       idey > VYN_GEOM_MAX_SIZE)
     return VYN_FILE_ERROR_INVALID_REQUEST;

@@ -75,8 +75,8 @@ vyn_file_Error vyn_proc_DuoMerge(vyn_IMG_File *in1, vyn_IMG_File *in2, vyn_IMG_F
 /// replacement rules; uclamp wins over uwhite).  With lstretch the picture
 /// goes first to VYN_PIXL_WORK_FILE, whose smallest and largest levels are
 /// measured, and is then written as (v - smallest) * (255 / largest); the
-/// working file is deleted at the end unless lkeep, and also after a failed
-/// pass.  The working file is refused (VYN_FILE_ERROR_OPEN, after
+/// working file is deleted at the end unless lkeep; a failed pass leaves it
+/// closed on disk with the lines written.  The working file is refused (VYN_FILE_ERROR_OPEN, after
 /// " Error opening temporary file cutofftmp.img\n" and one line on stderr
 /// saying why) when it is not a regular file, is in or out, or another run
 /// holds it; it is never followed through a symlink and is locked while used.

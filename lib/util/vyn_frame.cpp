@@ -3,10 +3,32 @@
 
 #include "vyn_util.h"
 
-bool vyn_frame_Collides(const std::string &outname, const vyn_frame_Files &others) {
-  for (const vyn_frame_File &f : others)
-    if (vyn_SameFile(f.fp, outname.c_str())) return true;
-  return false;
+const vyn_frame_File *vyn_frame_Collides(const std::string &outname, const vyn_frame_Files &others) {
+  std::string resolved;  // outname's resolved path, found when a named entry needs it
+  bool have_resolved = false;
+  for (const vyn_frame_File &f : others) {
+    if (f.fp != nullptr) {
+      if (vyn_SameFile(f.fp, outname.c_str())) return &f;
+      continue;
+    }
+    if (f.name.empty()) continue;
+    if (vyn_SamePath(outname.c_str(), f.name.c_str())) return &f;
+    if (!have_resolved) {
+      resolved = vyn_ResolvedName(outname);
+      have_resolved = true;
+    }
+    if (!resolved.empty() && resolved == vyn_ResolvedName(f.name)) return &f;
+  }
+  return nullptr;
+}
+
+bool vyn_frame_RefuseOutput(const std::string &outname, const vyn_frame_Files &others) {
+  const vyn_frame_File *f = vyn_frame_Collides(outname, others);
+  if (f == nullptr) return false;
+  std::fflush(stdout);
+  std::fprintf(stderr, " Output file %s is the %s; it is not overwritten.\n", outname.c_str(),
+               f->role);
+  return true;
 }
 
 void vyn_frame_PrintRootUsage(const char *program, const char *in_ext, const char *out_ext) {

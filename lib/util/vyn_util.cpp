@@ -101,12 +101,42 @@ bool vyn_SamePath(const char *path_a, const char *path_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
+std::string vyn_ResolvedName(const std::string &path) {
+  std::string p = path;
+  // A chain of dangling links ends after as many steps as the system allows.
+  for (int step = 0; step < 40 && !p.empty(); ++step) {
+    if (char *r = realpath(p.c_str(), nullptr)) {
+      std::string s = r;
+      std::free(r);
+      return s;
+    }
+    const std::size_t slash = p.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    char target[4096];
+    const ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
+    if (n > 0) {
+      target[n] = '\0';
+      p = target[0] == '/' ? std::string(target) : dir + "/" + target;
+      continue;
+    }
+    if (base.empty() || base == "." || base == "..") return "";
+    char *d = realpath(dir.c_str(), nullptr);
+    if (d == nullptr) return "";
+    std::string s = d;
+    std::free(d);
+    return s == "/" ? "/" + base : s + "/" + base;
+  }
+  return "";
+}
+
+vyn_TextStatus vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   text->clear();
   char block[65536];
   bool pending_cr = false;
   std::size_t left = max_bytes;
-  while (left > 0) {
+  bool at_end = false;
+  while (left > 0 && !at_end) {
     const std::size_t want = left < sizeof block ? left : sizeof block;
     const std::size_t n = std::fread(block, 1, want, fp);
     left -= n;
@@ -114,7 +144,7 @@ bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
       const char c = block[i];
       if (c == '\x1a') {
         if (pending_cr) text->push_back('\r');
-        return true;
+        return VYN_TEXT_OK;
       }
       if (pending_cr) {
         pending_cr = false;
@@ -126,10 +156,30 @@ bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
       }
       text->push_back(c);
     }
-    if (n < want) break;
+    at_end = n < want;
   }
   if (pending_cr) text->push_back('\r');
-  return !std::ferror(fp);
+  if (std::ferror(fp)) return VYN_TEXT_READ_ERROR;
+  if (at_end) return VYN_TEXT_OK;
+  // The limit is reached: the text is whole only when nothing but its end
+  // (or the 0x1A that ends it) follows.
+  const int next = std::fgetc(fp);
+  if (next == EOF) return std::ferror(fp) ? VYN_TEXT_READ_ERROR : VYN_TEXT_OK;
+  return next == 0x1A ? VYN_TEXT_OK : VYN_TEXT_TOO_LONG;
+}
+
+vyn_TextStatus vyn_ReadTextFile(const char *name, std::string *text) {
+  text->clear();
+  std::FILE *fp = std::fopen(name, "r");
+  if (fp == nullptr) return VYN_TEXT_NOT_OPENED;
+  const vyn_TextStatus status = vyn_ReadText(fp, text);
+  std::fclose(fp);
+  if (status == VYN_TEXT_TOO_LONG) {
+    std::fflush(stdout);
+    std::fprintf(stderr, " %s is longer than the %zu bytes a text file may hold\n", name,
+                 VYN_TEXT_LIMIT);
+  }
+  return status;
 }
 
 void vyn_OpenStdDescriptors() {

@@ -50,6 +50,13 @@ bool vyn_SameFile(std::FILE *open_stream, const char *path);
 /// True when the two paths name one existing file.
 bool vyn_SamePath(const char *path_a, const char *path_b);
 
+/// The absolute path that path stands for, symbolic links followed, also
+/// for a file that does not exist yet: its directory resolved and its last
+/// name kept, a dangling link followed to the name it points at.  Two names
+/// of one file, existing or about to be created, resolve alike.  Empty when
+/// the directory does not exist (or the links loop).
+std::string vyn_ResolvedName(const std::string &path);
+
 /// Closes a stream when its owner lets go of it (the deleter of vyn_Stream).
 struct vyn_StreamCloser {
   void operator()(std::FILE *fp) const { std::fclose(fp); }
@@ -59,19 +66,35 @@ struct vyn_StreamCloser {
 /// released and closed by hand.
 using vyn_Stream = std::unique_ptr<std::FILE, vyn_StreamCloser>;
 
-/// The most bytes vyn_ReadText takes from a stream: the toolkit's text files
-/// are a few kilobytes, and a stream without end (/dev/zero) must not grow
-/// memory without bound.
+/// The most bytes a text file may hold: the toolkit's text files are a few
+/// kilobytes, and a stream without end (/dev/zero) must not grow memory
+/// without bound.
 constexpr std::size_t VYN_TEXT_LIMIT = 1u << 20;
 
+/// How reading a text file ended.
+enum vyn_TextStatus {
+  VYN_TEXT_OK = 0,          ///< the whole text was read
+  VYN_TEXT_NOT_OPENED = 1,  ///< the file could not be opened
+  VYN_TEXT_READ_ERROR = 2,  ///< a read failed
+  VYN_TEXT_TOO_LONG = 3     ///< more bytes than the limit before the end (or a 0x1A byte)
+};
+
 /// Reads a text stream: CRLF becomes LF, a lone CR is kept, and reading stops
-/// at the first 0x1A byte or after max_bytes bytes, as if the file ended there.
-/// Returns false on a read error.
-bool vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes = VYN_TEXT_LIMIT);
+/// at the first 0x1A byte, as if the file ended there.  A stream that holds
+/// more than max_bytes bytes before that is VYN_TEXT_TOO_LONG, never cut
+/// silently; text then holds what the first max_bytes bytes give.
+vyn_TextStatus vyn_ReadText(std::FILE *fp, std::string *text,
+                            std::size_t max_bytes = VYN_TEXT_LIMIT);
+
+/// Opens the text file name ("r"), reads it with vyn_ReadText and closes it.
+/// A file over the limit is reported on standard error:
+/// " <name> is longer than the 1048576 bytes a text file may hold".
+vyn_TextStatus vyn_ReadTextFile(const char *name, std::string *text);
 
 /// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
 /// no file a program opens later takes the place of standard input, output
-/// or error (and receives its console lines).  Called first in main.
+/// or error (and receives its console lines).  Every executable calls it
+/// before main (lib/startup).
 void vyn_OpenStdDescriptors();
 
 #endif

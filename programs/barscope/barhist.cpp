@@ -84,12 +84,8 @@ void bar_ParseHistogram(const std::string &text, std::int32_t counts[BAR_RECORDS
 }
 
 bool bar_ReadHistogram(const char *path, std::int32_t counts[BAR_RECORDS]) {
-  std::FILE *fp = std::fopen(path, "r");
-  if (fp == nullptr) return false;
   std::string text;
-  const bool ok = vyn_ReadText(fp, &text);
-  std::fclose(fp);
-  if (!ok) return false;
+  if (vyn_ReadTextFile(path, &text) != VYN_TEXT_OK) return false;
   bar_ParseHistogram(text, counts);
   return true;
 }

@@ -36,7 +36,8 @@ constexpr int BAR_FULL_HEIGHT = 480;
 void bar_ParseHistogram(const std::string &text, std::int32_t counts[BAR_RECORDS]);
 
 /// Reads the histogram file at path into counts.  False when the file cannot
-/// be opened or read.
+/// be opened or read, or is longer than a text file may hold (said on
+/// standard error).
 bool bar_ReadHistogram(const char *path, std::int32_t counts[BAR_RECORDS]);
 
 /// The largest of the counts, or 0 when none is above 0.

@@ -19,7 +19,6 @@
 #include "vyn_img.h"
 #include "vyn_pcx.h"
 #include "vyn_platform.h"
-#include "vyn_util.h"
 #include "vyn_warp.h"
 
 /// The picture being shown.
@@ -47,7 +46,6 @@ bool show_picture(std::vector<vyn_PCX_PixelValue> *line) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   PCXdisplaymode = 1;  // the palette is read as the screen's 6-bit levels
   if (argc != 2) {
     display_exit_notice();

@@ -74,7 +74,6 @@ void parse_switches(int argc, char *argv[], Options *opt) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 4) {
     prn_usage();
     return -1;
@@ -89,12 +88,8 @@ int main(int argc, char *argv[]) {
     std::printf(" Error creating file %s\n", inname.c_str());
     return -1;
   }
-  vyn_IMG_File *out = vyn_frame_CreateOutput(
-      {in->fp}, vyn_IMG_FileName(outname.c_str()),
-      [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); }, [&] {
-        std::fprintf(stderr, " Output file %s is the input file; it is not overwritten.\n",
-                     outname.c_str());
-      });
+  vyn_IMG_File *out = vyn_frame_CreateOutput({in->fp}, vyn_IMG_FileName(outname.c_str()),
+                                             [&] { return vyn_IMG_FileOpen(outname.c_str(), "wb"); });
   if (out == nullptr) {
     std::printf(" Error creating file %s\n", outname.c_str());
     vyn_IMG_FileClose(in);

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "isotrace_contour.h"
+#include "vyn_frame.h"
 #include "vyn_img.h"
-#include "vyn_util.h"
 
 namespace {
 
@@ -147,7 +147,6 @@ bool save_contour(const std::string &coutfile, vyn_IMG_PixelValue colour,
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  vyn_OpenStdDescriptors();
   if (argc < 5) {
     prn_usage();
     return -1;
@@ -168,6 +167,14 @@ int main(int argc, char *argv[]) {
   if (in == nullptr) {
     std::fflush(stdout);
     vyn_IMG_PrintError(stderr, opt.cinfile.c_str(), VYN_FILE_ERROR_OPEN);
+    return -1;
+  }
+  // The output is created only after the input has been read and closed;
+  // one that is the input is refused now, as an output that cannot be
+  // created, before the trace.
+  if (vyn_frame_RefuseOutput(vyn_IMG_FileName(opt.coutfile.c_str()), {in->fp})) {
+    vyn_IMG_FileClose(in);
+    vyn_IMG_PrintError(stderr, opt.coutfile.c_str(), VYN_FILE_ERROR_OPEN);
     return -1;
   }
   // One line buffer for the load and the output; an empty picture has none.

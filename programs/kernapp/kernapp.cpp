@@ -46,9 +46,12 @@ int main(int argc, char *argv[]) {
   std::printf(" Output file:  %s\n", outname.c_str());
 
   // A failure leaves the files open: the output keeps its creation header
-  // and whatever lines were written under it.
+  // and whatever lines were written under it.  The filter file is read after
+  // the output is created, so an output that is the filter file is refused.
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out,
+                            {{filtername, "filter file"}}))
+    return -1;
 
   vyn_proc_Filter filter{};
   vyn_file_Error err = vyn_proc_FileReadFilter(filtername.c_str(), &filter);

@@ -3,7 +3,7 @@
 // root.gif and writes root.img; two names are the input and output files
 // (".gif" and ".img" appended when missing).  Exit status 0 on success,
 // 255 after a decoder failure or corrupt codes, 1 when a file cannot be
-// opened, created or accepted.
+// opened, created or accepted, or ends before its picture does.
 #include <cstdio>
 #include <string>
 

@@ -119,8 +119,9 @@ int main(int argc, char *argv[]) {
   vyn_IMG_File *in = nullptr, *out = nullptr;
   if (!vyn_conv_OpenImgEdit(inname, outname, "creating", &in, &out)) return -1;
 
+  // A picture without width or height has no line to hold.
   const std::size_t width = in->isizex;
-  if (width == 0) return VYN_FILE_ERROR_MEMORY;
+  if (width == 0 || in->isizey == 0) return VYN_FILE_ERROR_MEMORY;
   std::vector<vyn_IMG_PixelValue> line(width, vyn_IMG_PixelValue{});
 
   for (int row = 0; row < in->isizey; ++row) {

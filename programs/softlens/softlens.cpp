@@ -54,9 +54,12 @@ int main(int argc, char *argv[]) {
   std::printf(" Output file:  %s\n", outname.c_str());
 
   // A failure leaves the files open: the output keeps its creation header
-  // and whatever lines were written under it.
+  // and whatever lines were written under it.  An output that is the working
+  // file is refused before either is truncated.
   vyn_IMG_File *in = nullptr, *out = nullptr;
-  if (!vyn_conv_OpenImgEdit(inname, outname, "opening", &in, &out)) return -1;
+  if (!vyn_conv_OpenImgEdit(inname, outname, "opening", &in, &out,
+                            {{VYN_PROC_GAUSS_WORK_FILE, "working file"}}))
+    return -1;
 
   const vyn_file_Error err = vyn_proc_CrossConvGauss(in, out, sigma, keep);
   if (err != VYN_FILE_ERROR_SUCCESS) {

@@ -6,7 +6,8 @@
 // to the PCX file, which stores it when it is closed.  With -p the palette
 // is read from the named file when it exists, else written to it.
 // Exit status 0 on success, 255 after the usage text or a reported failure,
-// 1 when the palette module stops the program.
+// 1 when the palette module stops the program or the palette file could not
+// be written (the picture is then written all the same).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,6 +69,13 @@ void pcx_palette_from(const std::vector<vyn_pal_PaletteValue> &palette, vyn_PCX_
   }
 }
 
+/// The create-failure report: the output's name with the open error.
+int report_create_failure(const std::string &output) {
+  std::fflush(stdout);
+  vyn_IMG_PrintError(stderr, output.c_str(), VYN_FILE_ERROR_OPEN);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -85,20 +93,23 @@ int main(int argc, char *argv[]) {
   const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
   if (!img) return -1;
 
-  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
+  // The output may be neither the input nor the palette file; that is
+  // known before the palette pass, so it is refused before it too.
+  const std::string pcxname = vyn_PCX_FileName(opt.output.c_str());
+  const vyn_frame_Files run = vyn_palopt_RunFiles(img.get(), opt.pal);
+  if (vyn_frame_RefuseOutput(pcxname, run)) return report_create_failure(opt.output);
+
+  bool palette_unsaved = false;
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data(), &palette_unsaved)) return -1;
 
   const int width = img->isizex, height = img->isizey;
   std::vector<vyn_PCX_PixelValue> pixelbuf(static_cast<std::size_t>(width), 0);
 
   // The owners close what is open on every failure; the PCX file then gets
   // the gray-ramp palette.
-  vyn_PCX_Owned pcx(vyn_frame_CreateOutput({img->fp}, vyn_PCX_FileName(opt.output.c_str()),
-                                           [&] { return vyn_PCX_FileOpen(opt.output.c_str(), "wb"); }));
-  if (!pcx) {
-    std::fflush(stdout);
-    vyn_IMG_PrintError(stderr, opt.output.c_str(), VYN_FILE_ERROR_OPEN);
-    return -1;
-  }
+  vyn_PCX_Owned pcx(vyn_frame_CreateOutput(
+      run, pcxname, [&] { return vyn_PCX_FileOpen(opt.output.c_str(), "wb"); }));
+  if (!pcx) return report_create_failure(opt.output);
   pcx->isizex = img->isizex;
   pcx->isizey = img->isizey;
 
@@ -135,5 +146,6 @@ int main(int argc, char *argv[]) {
     vyn_IMG_PrintError(stderr, "vyn_PCX_FileClose", closed);
     return -1;
   }
-  return 0;
+  // The picture is written, but the palette file asked for is not.
+  return palette_unsaved ? 1 : 0;
 }

@@ -6,7 +6,8 @@
 // Floyd-Steinberg dithering.  With -p the palette is read from the named
 // file when it exists, else written to it.
 // Exit status 0 on success, 255 after the usage text or a reported failure,
-// 1 when the palette module or the GIF encoder stops the program.
+// 1 when the palette module or the GIF encoder stops the program, or when
+// the palette file could not be written (the picture is written all the same).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,7 +79,14 @@ int main(int argc, char *argv[]) {
   if (!img) return -1;
   std::printf(" Output file:  %s\n", opt.output.c_str());
 
-  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data())) return -1;
+  // The output may be neither the input nor the palette file; that is
+  // known before the palette pass, so it is refused before it too, the way
+  // a file the encoder cannot create stops the program.
+  const vyn_frame_Files run = vyn_palopt_RunFiles(img.get(), opt.pal);
+  if (vyn_frame_RefuseOutput(opt.output, run)) GIFEncodeCannotCreate();
+
+  bool palette_unsaved = false;
+  if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data(), &palette_unsaved)) return -1;
 
   // The GIF colour table: red from the value paired with pixel byte 2,
   // green byte 1, blue byte 0 (the encoder writes the low 8 bits).
@@ -89,11 +97,10 @@ int main(int argc, char *argv[]) {
     blue[i] = palette[i].c0;
   }
 
-  // The encoder creates the output as it encodes; an output that is the
-  // input stops the program the way a file the encoder cannot create does.
+  // The encoder creates the output as it encodes.
   const int height = img->isizey;
   vyn_frame_CreateOutput(
-      {img->fp}, opt.output,
+      run, opt.output,
       [&] {
         std::printf(" GIF encoding in progress.\n");
         GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
@@ -101,5 +108,6 @@ int main(int argc, char *argv[]) {
       },
       GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
-  return 0;
+  // The picture is written, but the palette file asked for is not.
+  return palette_unsaved ? 1 : 0;
 }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::FILE *fp = std::fopen(path.c_str(), "rb");
   if (fp == nullptr) std::abort();
   std::string text;
-  vyn_ReadText(fp, &text);
+  (void)vyn_ReadText(fp, &text);
   std::fclose(fp);
   std::int32_t libc[BAR_RECORDS];
   libc_counts(text, libc);

@@ -1,7 +1,8 @@
 // Fuzz target for the palette text-file reader.  The bytes are read as a
 // palette file; the parse must agree with the C library's fscanf reading of
 // the same text, and the palette read must then serve a whole mapping pass
-// (nearest colours and Floyd-Steinberg diffusion against any values).
+// (nearest colours and Floyd-Steinberg diffusion against any values).  The
+// target's files are removed as it goes and when it ends.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,8 +19,15 @@
 
 namespace {
 
-// A small picture with every kind of pixel the mapping meets.
+std::string g_picture;
+
+void remove_picture() { unlink(g_picture.c_str()); }
+
+// A small picture with every kind of pixel the mapping meets, written once
+// per process and removed when the process ends.
 void write_picture(const std::string &path) {
+  g_picture = path;
+  std::atexit(remove_picture);
   vyn_IMG_File *out = vyn_IMG_FileOpen(path.c_str(), "wb");
   if (out == nullptr) std::abort();
   out->isizex = 5;
@@ -54,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // The same text through fscanf.
   std::FILE *fp = std::fopen(pal_path.c_str(), "rb");
   std::string text;
-  vyn_ReadText(fp, &text);
+  (void)vyn_ReadText(fp, &text);
   std::fclose(fp);
   std::vector<vyn_pal_PaletteValue> libc(256, vyn_pal_PaletteValue{0, 0, 0});
   if (!text.empty()) {

@@ -1,6 +1,7 @@
 // What the fuzz targets share: the modules under test read files, so each
 // input is first written to a temporary file of the target's own, and their
-// console progress is sent to /dev/null.
+// console progress is sent to /dev/null; a check that fails aborts, which
+// the fuzzer reports as a finding.
 #ifndef VYN_FUZZ_UTIL_H
 #define VYN_FUZZ_UTIL_H
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 /// "/tmp/fuzz_<target>.<pid>": the stem of a target's temporary files, so
@@ -31,5 +33,18 @@ inline bool fuzz_WriteBytes(const std::string &path, const std::uint8_t *data, s
   std::fclose(fp);
   return true;
 }
+
+/// Aborts, which the fuzzer reports, when a round trip or a differential
+/// check finds a difference.
+inline void fuzz_Check(bool holds, const char *what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+/// The size of a target's pictures that a round trip still holds in memory:
+/// the inputs are at most a few tens of kilobytes, so larger pictures are
+/// only ever headers that promise what the data does not hold.
+constexpr std::size_t kFuzzMaxPixels = std::size_t{1} << 22;
 
 #endif

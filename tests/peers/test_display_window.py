@@ -16,7 +16,7 @@ from PIL import Image  # noqa: E402
 
 
 def headless(prog, args, tmp, snaps):
-    env = dict(os.environ, VYN_HEADLESS_SCRIPT="", VYN_HEADLESS_SNAPSHOTS=snaps, **vynpeer.NO_LEAKS)
+    env = dict(os.environ, VYN_HEADLESS_SCRIPT="", VYN_HEADLESS_SNAPSHOTS=snaps)
     p = subprocess.run([os.path.abspath(vynpeer.prog(prog + "-headless"))] + args,
                        capture_output=True, env=env, cwd=tmp)
     check(p.returncode == 0, f"headless {prog} failed: {p}")

@@ -113,7 +113,7 @@ def main():
     with vynpeer.workdir() as tmp:
         vynpeer.write_img(os.path.join(tmp, "field.img"), width, height, rows)
         for args, light, hs in cases:
-            env = dict(os.environ, VYN_HEADLESS_SCRIPT="", **vynpeer.NO_LEAKS)
+            env = dict(os.environ, VYN_HEADLESS_SCRIPT="")
             p = subprocess.run([prog] + args + ["field", "out"], cwd=tmp, capture_output=True,
                                env=env)
             if p.returncode != 0:

@@ -12,10 +12,6 @@ BIN = os.environ.get("VYN_BIN_DIR", "build/bin")
 TOOLS = os.environ.get("VYN_TOOLS_DIR", "build/tools")
 # /usr/local/bin may hold a stand-in 'convert'; the real ImageMagick is Debian's.
 CONVERT = "/usr/bin/convert"
-# The display programs end with files still open, as they are meant to (and
-# the display libraries keep allocations of their own); under
-# AddressSanitizer those would be reported as leaks.
-NO_LEAKS = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 
 def check(cond, msg):

@@ -221,9 +221,11 @@ TEST(Bendgrid, FailuresBeforeAndAfterTheScreenOpens) {
        " Picture big.pcx is 321 by 200 pixels: at most 320 by 200 can be warped\n", false},
       {"tall", "", 255, "",
        " Picture tall.pcx is 10 by 201 pixels: at most 320 by 200 can be warped\n", false},
-      {"empty", "", 255, "", " VYN_FILE:  main - Memory Allocation Error\n", false},
+      {"empty", "", 255, "",
+       " empty.pcx holds no pixels: width 0, height 30\n VYN_FILE:  main - Memory Allocation Error\n",
+       false},
       {"cut", "", 255, " Failure loading file.\n",
-       " VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n", true},
+       " Unexpected end of file cut.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n", true},
       {"good", "fail-open", 1, "Graphics error: no display available\n", "", false},
   };
   for (const auto &c : cases) {

@@ -211,10 +211,13 @@ TEST(Cutoff, TruncatedInputIsReported) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   const auto r = RunProgram(Bin("cutoff"), {"-s", "cut", "out"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.img\n"), std::string::npos);
-  EXPECT_NE(r.out.find(" Deleting temporary file cutofftmp.img\n Error thresholding.\n"),
+  EXPECT_NE(r.out.find(" Updating file header for file cutofftmp.img\n"
+                       "     isize 6 by 5     iscan 0 to 4     # planes = 24\n"
+                       " Error thresholding.\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_proc_Threshold - Read Error\n");
-  EXPECT_FALSE(vyntest::FileExists(dir.file("cutofftmp.img")));
+  EXPECT_EQ(r.out.find("Deleting"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_proc_Threshold - Read Error\n");
+  // The working file stays with the lines written before the failure.
+  EXPECT_EQ(vyntest::StoredLines(vyntest::ReadBytes(dir.file("cutofftmp.img"))), 4);
 }

@@ -154,7 +154,7 @@ TEST(Fivebits, FailurePaths) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   auto r = RunProgram(Bin("fivebits"), {"-c", "cut", "out"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   EXPECT_EQ(r.out.find(" 4 Lines Completed"), std::string::npos);
   // The lines before the failure are kept and the header brought up to date.
   const Picture part = vyntest::ReadImg(dir.file("out.img"));
@@ -169,7 +169,8 @@ TEST(Fivebits, FailurePaths) {
   vyntest::WriteBytes(dir.file("w0.img"), {0, 0, 0, 3, 0, 0, 0, 3, 0, 24});
   r = RunProgram(Bin("fivebits"), {"w0", "out3"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  calloc - pixelbuf - Memory Allocation Error\n");
+  EXPECT_EQ(r.err, " w0.img holds no pixels: width 0, height 3\n"
+                   " VYN_FILE:  calloc - pixelbuf - Memory Allocation Error\n");
 
   vyntest::WriteImg(dir.file("in.img"), in);
   const auto before = vyntest::ReadBytes(dir.file("in.img"));

@@ -107,7 +107,7 @@ TEST(Geomtool, ExitStatusIsTheRoutinesResult) {
   vyntest::WriteBytes(dir.file("in.img"), cut);
   const auto r = Geomtool(dir, {"halve", "0", "0"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_proc_HalveSize - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file in.img\n VYN_FILE:  vyn_proc_HalveSize - Read Error\n");
 }
 
 TEST(Geomtool, MalformedCommandLinesAndRefusedFiles) {

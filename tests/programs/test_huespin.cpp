@@ -252,7 +252,8 @@ TEST(Huespin, EmptySideIsAMemoryFailure) {
     WritePcx(dir.file("e.pcx"), size.first, size.second, Pattern);
     const auto r = RunHeadless("huespin", {"e"}, dir);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+    EXPECT_EQ(r.err, " e.pcx holds no pixels: width " + std::to_string(size.first) + ", height " +
+                         std::to_string(size.second) + "\n VYN_FILE:  main - Memory Allocation Error\n");
     Snapshot s;
     EXPECT_TRUE(vyntest::ReadSnapshot(dir, "001-exit", &s));
     EXPECT_EQ(Slurp(dir.file("snap/speaker.txt")), SpeakerLog(1));
@@ -272,7 +273,7 @@ TEST(Huespin, ShortLineData) {
   const auto r = RunHeadless("huespin", {"t"}, dir, "right");
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find(" Failure loading file.\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file t.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
   EXPECT_EQ(Slurp(dir.file("snap/index.txt")), "001-close 640 480\n");
 }
 

@@ -167,12 +167,14 @@ TEST(Isotrace, PictureSizeLimits) {
   TempDir dir;
   const std::string kTooBig = " Static image buffer size exceed (640, 480)\n";
   const std::string kNoBuffer = " VYN_FILE:  calloc - pixelbuf - Memory Allocation Error\n";
+  const std::string kNoPixels = " in.img holds no pixels: width ";
   const struct {
     int w, h;
     std::string out_line, err;
   } cases[] = {
       {641, 10, kTooBig, ""}, {10, 481, kTooBig, ""},
-      {0, 3, "", kNoBuffer},  {1000, 0, "", kNoBuffer},  // empty before too big
+      {0, 3, "", kNoPixels + "0, height 3\n" + kNoBuffer},  // empty before too big
+      {1000, 0, "", kNoPixels + "1000, height 0\n" + kNoBuffer},
   };
   for (const auto &c : cases) {
     // A header alone: nothing is read when the size is refused.
@@ -242,7 +244,7 @@ TEST(Isotrace, FileFailures) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   r = isotrace(dir, {"-u", "100", "cut.img", "out.img"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   EXPECT_FALSE(vyntest::FileExists(dir.file("out.img")));
 
   // An output that cannot be created.
@@ -259,18 +261,24 @@ TEST(Isotrace, FileFailures) {
             std::string::npos);
 }
 
-TEST(Isotrace, InputMayBeTheOutput) {
-  // The input is read whole and closed before the output is created; a trace
-  // that fails leaves it as it was.
+TEST(Isotrace, OutputThatIsTheInputIsRefusedBeforeTheTrace) {
+  // The input is read whole and closed before the output is created, but
+  // the output would still replace the picture: it is refused at once, by
+  // name or through a link, as an output that cannot be created.
   TempDir dir;
   vyntest::WriteImg(dir.file("pic.img"), block_picture());
   const auto before = vyntest::ReadBytes(dir.file("pic.img"));
-  RunResult r = isotrace(dir, {"-u", "7", "pic.img", "pic.img"});
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(vyntest::ReadBytes(dir.file("pic.img")), before);
-  r = isotrace(dir, {"-u", "100", "pic.img", "pic"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(vyntest::ReadImg(dir.file("pic.img")), block_contour(kRed));
+  ASSERT_EQ(symlink("pic.img", dir.file("alias.img").c_str()), 0);
+  const std::pair<std::string, std::string> outs[] = {
+      {"pic.img", "pic.img"}, {"pic", "pic.img"}, {"alias", "alias.img"}};
+  for (const auto &[out, name] : outs) {
+    const RunResult r = isotrace(dir, {"-u", "100", "pic.img", out});
+    EXPECT_EQ(r.status, 255) << out;
+    EXPECT_EQ(r.err, " Output file " + name + " is the input file; it is not overwritten.\n"
+                     " VYN_FILE:  " + out + " - Error opening file\n") << out;
+    EXPECT_EQ(r.out.find("Storing image"), std::string::npos) << out;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("pic.img")), before) << out;
+  }
 }
 
 TEST(Isotrace, ClosedStandardOutputDoesNotReachTheOutput) {

@@ -162,6 +162,7 @@ TEST(LzReader, RefusedFilesEndWithStatus1) {
       {"ends in the colour table", Bytes{'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, 0x80, 0, 0, 1, 2},
        " Unexpected end of file x.gif\n", true},
       {"zero width", Gif({.width = 0, .data = kFourByOne}),
+       " x.gif holds no pixels: width 0, height 1\n"
        " VYN_FILE:  calloc - gpixelbuf - Memory Allocation Error\n", true},
   };
   for (const auto &c : cases) {
@@ -216,21 +217,51 @@ TEST(LzReader, ShortLastLineAndEarlyEnd) {
   EXPECT_EQ(p.at(0, 1), (Px{60, 50, 40}));
   EXPECT_EQ(p.at(1, 1), (Px{60, 50, 40}));  // what the previous line left there
 
-  // The file stops inside the image data, several sub-blocks in: the full
-  // lines decoded before stand.
-  Bytes cut = Gif({.width = 10, .height = 200, .data = PackCodes(Literals(Bytes(2000, 1), 2))});
-  ASSERT_GT(cut.size(), 1000u);
-  cut.resize(cut.size() - 600);
-  WriteBytes(dir.file("cut.gif"), cut);
-  r = RunProgram(Bin("lzreader"), {"cut"}, dir.path());
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(" Translation Complete\n"), std::string::npos);
-  const Bytes img = ReadBytes(dir.file("cut.img"));
-  ASSERT_GE(img.size(), 10u);
-  const int stored = img[6] << 8 | img[7];
-  EXPECT_GT(stored, 20);
-  EXPECT_LT(stored, 200);
-  EXPECT_EQ(vyntest::ReadImg(dir.file("cut.img")).at(9, stored - 1), (Px{60, 50, 40}));
+}
+
+TEST(LzReader, DataEndingBeforeThePictureIsAReadFailure) {
+  // Cut inside the LZW data (several sub-blocks in, or before the first
+  // line), without the end code, or with the end code before the last line:
+  // the lines decoded stand, the run says why and fails.
+  const Bytes whole = Gif({.width = 10, .height = 200, .data = PackCodes(Literals(Bytes(2000, 1), 2))});
+  ASSERT_GT(whole.size(), 1000u);
+  auto codes = Literals(Bytes(2000, 1), 2);
+  codes.pop_back();  // no end code
+  const struct {
+    const char *what;
+    Bytes file;
+    int lines;  ///< lines kept; -1: some, fewer than the height
+  } cases[] = {
+      {"cut after several sub-blocks", Bytes(whole.begin(), whole.end() - 600), -1},
+      {"cut before the first line",
+       Gif({.width = 8, .height = 48, .data = PackCodes(Literals(Bytes(384, 1), 2)), .terminate = false}),
+       0},
+      {"no end code", Gif({.width = 10, .height = 200, .data = PackCodes(codes)}), 200},
+      {"end code before the last line",
+       Gif({.width = 10, .height = 201, .data = PackCodes(Literals(Bytes(2000, 1), 2))}), 200},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    Bytes file = c.file;
+    if (c.lines == 0) file.resize(30 + 1 + 2);  // header, table, descriptor, code size; 2 data bytes
+    WriteBytes(dir.file("cut.gif"), file);
+    const auto r = RunProgram(Bin("lzreader"), {"cut"}, dir.path());
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, " Unexpected end of file cut.gif\n") << c.what;
+    EXPECT_EQ(r.out.find(" Translation Complete"), std::string::npos) << c.what;
+    const Bytes img = ReadBytes(dir.file("cut.img"));
+    ASSERT_GE(img.size(), 10u) << c.what;
+    const int stored = img[6] << 8 | img[7];
+    if (c.lines >= 0) {
+      EXPECT_EQ(stored, c.lines) << c.what;
+    } else {
+      EXPECT_GT(stored, 20) << c.what;
+      EXPECT_LT(stored, 200) << c.what;
+    }
+    if (stored > 0) {
+      EXPECT_EQ(vyntest::ReadImg(dir.file("cut.img")).at(9, stored - 1), (Px{60, 50, 40})) << c.what;
+    }
+  }
 }
 
 TEST(LzReader, CorruptDataEndsWith255) {
@@ -262,6 +293,7 @@ TEST(LzReader, OutputThatIsTheInputIsRefused) {
   WriteBytes(dir.file("a.img.gif"), gif);
   const auto r = RunProgram(Bin("lzreader"), {"a.img.gif", "a.img.gif"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, " VYN_FILE:  a.img.gif - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file a.img.gif is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  a.img.gif - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("a.img.gif")), gif);
 }

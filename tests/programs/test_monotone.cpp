@@ -109,7 +109,7 @@ TEST(Monotone, TruncatedInputIsAReadFailure) {
   vyntest::WriteBytes(dir.file("cut.img"), bytes);
   const auto r = RunProgram(Bin("monotone"), {"cut.img", "out.img"}, dir.path());
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.img\n"), std::string::npos);
+  EXPECT_EQ(r.err, " Unexpected end of file cut.img\n");
 }
 
 TEST(Monotone, FullDiskStopsWithWarning) {

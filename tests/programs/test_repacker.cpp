@@ -143,7 +143,9 @@ TEST(Repacker, EmptyPictureIsAnAllocationFailure) {
   for (const char *name : {"w0", "h0"}) {
     const auto r = RunProgram(Bin("repacker"), {name}, dir.path());
     EXPECT_EQ(r.status, 1) << name;
-    EXPECT_EQ(r.err, " VYN_FILE:  calloc - gpixelbuf - Memory Allocation Error\n");
+    const std::string size = std::string(name) == "w0" ? "width 0, height 1" : "width 4, height 0";
+    EXPECT_EQ(r.err, std::string(" ") + name + ".pcx holds no pixels: " + size +
+                         "\n VYN_FILE:  calloc - gpixelbuf - Memory Allocation Error\n");
     EXPECT_FALSE(FileExists(dir.file(std::string(name) + ".gif")));
   }
 }
@@ -154,8 +156,7 @@ TEST(Repacker, TruncatedLinesAreAReadFailure) {
   WriteBytes(dir.file("cut.pcx"), f);
   const auto r = RunProgram(Bin("repacker"), {"cut"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.pcx\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_PCX_FileReadNextLine8 - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file cut.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine8 - Read Error\n");
 }
 
 TEST(Repacker, OutputFailures) {

@@ -2,7 +2,12 @@
 // with atoi), the console lines, the working file's life, the refused sigmas
 // and the refused outputs and working files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -155,8 +160,57 @@ TEST(Softlens, OutputOrWorkingFileThatIsTheInputIsRefused) {
                           " Error filtering.\n"),
             std::string::npos)
       << work.out;
-  EXPECT_EQ(work.err, " VYN_FILE:  vyn_proc_CrossConvGauss - Error opening file\n");
+  EXPECT_EQ(work.err, " tmpfile.img is the input file\n"
+                      " VYN_FILE:  vyn_proc_CrossConvGauss - Error opening file\n");
   EXPECT_EQ(vyntest::ReadBytes(dir.file("tmpfile.img")), before);
+}
+
+TEST(Softlens, WorkingFileThatIsNotOursIsRefused) {
+  // A FIFO (which would block the run for ever), a link to an unrelated
+  // file (which would be overwritten) and a file another run holds locked
+  // are all refused through the working file's failure path, untouched.
+  const struct {
+    const char *what;
+    std::function<void(const TempDir &)> setup;
+    const char *why;
+  } cases[] = {
+      {"fifo", [](const TempDir &d) { ASSERT_EQ(mkfifo(d.file("tmpfile.img").c_str(), 0600), 0); },
+       "is not a regular file"},
+      {"link", [](const TempDir &d) { ASSERT_EQ(symlink("precious", d.file("tmpfile.img").c_str()), 0); },
+       "is a symbolic link"},
+      {"dangling link",
+       [](const TempDir &d) { ASSERT_EQ(symlink("nowhere", d.file("tmpfile.img").c_str()), 0); },
+       "is a symbolic link"},
+      {"another run", [](const TempDir &d) { vyntest::WriteBytes(d.file("tmpfile.img"), {7, 7}); },
+       "is in use by another run"},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    vyntest::WriteImg(dir.file("in.img"), ramp(5, 5));
+    vyntest::WriteBytes(dir.file("precious"), {1, 2, 3});
+    c.setup(dir);
+    // The run in progress holds the working file's lock.
+    const bool held = std::string(c.what) == "another run";
+    const int fd = held ? open(dir.file("tmpfile.img").c_str(), O_RDONLY) : -1;
+    if (held) {
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    }
+    const auto r = RunProgram(Bin("softlens"), {"1", "in", "out"}, dir.path());
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.status, 255) << c.what;
+    EXPECT_NE(r.out.find(" Temporary file:  tmpfile.img\n Error opening temporary file.\n"),
+              std::string::npos) << c.what << r.out;
+    EXPECT_EQ(r.err, std::string(" tmpfile.img ") + c.why +
+                         "\n VYN_FILE:  vyn_proc_CrossConvGauss - Error opening file\n") << c.what;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("precious")), (vyntest::Bytes{1, 2, 3})) << c.what;
+    EXPECT_FALSE(vyntest::FileExists(dir.file("nowhere"))) << c.what;
+  }
+  // Once the other run has let go, the next run uses the file.
+  TempDir dir;
+  vyntest::WriteImg(dir.file("in.img"), ramp(5, 5));
+  vyntest::WriteBytes(dir.file("tmpfile.img"), {7, 7});
+  EXPECT_EQ(RunProgram(Bin("softlens"), {"1", "in", "out"}, dir.path()).status, 0);
+  EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
 }
 
 TEST(Softlens, FullDiskStopsWithWarning) {

@@ -349,11 +349,27 @@ TEST(Tone, PaletteFileValuesReachTheTablesAsLowBytes) {
 TEST(Tone, PaletteFileProblems) {
   TempDir dir;
   vyntest::WriteImg(dir.file("a.img"), TestPicture(6, 2));
-  // Cannot be created: reported, and the conversion goes on.
-  auto r = RunProgram(Bin("tonecut"), {"-p", "no/dir/p.txt", "a"}, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_pal_WritePalette - Error opening file\n");
-  EXPECT_TRUE(FileExists(dir.file("a.pcx")));
+  // Cannot be created, or cut short by a full disk: reported, the
+  // conversion goes on, and the run fails; no partial palette is left for a
+  // later run to read as black entries.
+  vyntest::RunStreams full;
+  full.file_size_limit = 2000;  // the palette's 3072 bytes do not fit, the picture does
+  const struct {
+    const char *err;
+    const vyntest::RunStreams streams;
+  } failures[] = {{"Error opening file", {}}, {"Write Error", full}};
+  for (const auto &f : failures) {
+    for (const char *prog : {"tonecut", "tonepack"}) {
+      const std::string pal = f.streams.file_size_limit < 0 ? "no/dir/p.txt" : "p.txt";
+      const auto r =
+          RunProgram(Bin(prog), {"-p", pal, "a.img", "w"}, dir.path(), "", {}, f.streams);
+      EXPECT_EQ(r.status, 1) << prog << f.err;
+      EXPECT_EQ(r.err, std::string(" VYN_FILE:  vyn_pal_WritePalette - ") + f.err + "\n") << prog;
+      EXPECT_TRUE(FileExists(dir.file(std::string(prog) == "tonecut" ? "w.pcx" : "w.gif"))) << prog;
+      EXPECT_FALSE(FileExists(dir.file("p.txt"))) << prog << f.err;
+    }
+  }
+  vyntest::RunResult r;
   // A directory exists but cannot be read as a palette file.
   ASSERT_EQ(mkdir(dir.file("pdir").c_str(), 0755), 0);
   for (const char *prog : {"tonecut", "tonepack"}) {
@@ -384,7 +400,8 @@ TEST(Tone, InputProblems) {
     const auto r = RunProgram(Bin(prog), {"empty"}, dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find(" Error allocating memory to build palette.\n"), std::string::npos);
-    EXPECT_EQ(r.err, " VYN_FILE:  vyn_pal_BuildPalette - Memory Allocation Error\n");
+    EXPECT_EQ(r.err, " empty.img holds no pixels: width 0, height 4\n"
+                     " VYN_FILE:  vyn_pal_BuildPalette - Memory Allocation Error\n");
     EXPECT_FALSE(FileExists(dir.file("empty.pcx")) || FileExists(dir.file("empty.gif")));
   }
   // A truncated picture: the counting pass fails before any output exists;
@@ -397,11 +414,11 @@ TEST(Tone, InputProblems) {
     auto r = RunProgram(Bin(prog), {"cut", "out1"}, dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find(" Error reading file while building palette.\n"), std::string::npos);
-    EXPECT_EQ(r.err, " VYN_FILE:  vyn_pal_BuildPalette - Read Error\n");
+    EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  vyn_pal_BuildPalette - Read Error\n");
     EXPECT_FALSE(FileExists(dir.file("out1.pcx")) || FileExists(dir.file("out1.gif")));
     r = RunProgram(Bin(prog), {"-f", "1", "cut", "out2"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, " VYN_FILE:  get_rgb_run - Read Error\n");
+    EXPECT_EQ(r.err, " Unexpected end of file cut.img\n VYN_FILE:  get_rgb_run - Read Error\n");
   }
 }
 
@@ -414,7 +431,8 @@ TEST(Tone, OutputProblems) {
   // The output would be the input itself: refused before anything is truncated.
   auto r = RunProgram(Bin("tonecut"), {"a.img.pcx", "a.img.pcx"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  a.img.pcx - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file a.img.pcx is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  a.img.pcx - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("a.img.pcx")), img);
   r = RunProgram(Bin("tonepack"), {"a.img.gif", "a.img.gif"}, dir.path());
   EXPECT_EQ(r.status, 1);

@@ -133,9 +133,8 @@ TEST(TrueIn, FailuresEndWith255) {
   WriteBytes(dir.file("cut.tga"), TgaBytes(10, 2, 3, 0x20, {0x83, 1, 2, 3}));
   r = RunProgram(Bin("truein"), {"cut"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find(" Unexpected end of file cut.tga\n Failure copying file.\n"),
-            std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileReadNextLine - Read Error\n");
+  EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, " Unexpected end of file cut.tga\n VYN_FILE:  vyn_TGA_FileReadNextLine - Read Error\n");
   const Picture kept = vyntest::ReadImg(dir.file("cut.img"));
   EXPECT_EQ(kept.width, 2);
   EXPECT_EQ(kept.height, 3);
@@ -145,7 +144,8 @@ TEST(TrueIn, FailuresEndWith255) {
   WriteBytes(dir.file("zero.tga"), TgaBytes(2, 0, 5, 0x20, {}));
   r = RunProgram(Bin("truein"), {"zero"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+  EXPECT_EQ(r.err, " zero.tga holds no pixels: width 0, height 5\n"
+                   " VYN_FILE:  main - Memory Allocation Error\n");
 
   // A file the module refuses.
   WriteBytes(dir.file("gray.tga"), TgaBytes(3, 1, 1, 0x20, {0}));
@@ -169,7 +169,8 @@ TEST(TrueInOut, OutputThatIsTheInputIsRefused) {
   ASSERT_EQ(symlink("b.tga.img", dir.file("link.tga").c_str()), 0);
   r = RunProgram(Bin("trueout"), {"b.tga.img", "link"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileOpen - Error opening file\n");
+  EXPECT_EQ(r.err, " Output file link.tga is the input file; it is not overwritten.\n"
+                   " VYN_FILE:  vyn_TGA_FileOpen - Error opening file\n");
   EXPECT_EQ(ReadBytes(dir.file("b.tga.img")), img);
 }
 
@@ -190,7 +191,7 @@ TEST(TrueOut, ShortImgFileIsAReadFailure) {
   const auto r = RunProgram(Bin("trueout"), {"s"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file s.img\n VYN_FILE:  vyn_IMG_FileReadNextLine - Read Error\n");
   // The header written at the close still gives the picture's size.
   const auto tga = ReadBytes(dir.file("s.tga"));
   ASSERT_GE(tga.size(), 18u);

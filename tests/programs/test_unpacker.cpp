@@ -109,7 +109,7 @@ TEST(Unpacker, ShortLineDataIsAReadFailure) {
   const auto r = RunProgram(Bin("unpacker"), {"s"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find(" Failure copying file.\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, " VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
+  EXPECT_EQ(r.err, " Unexpected end of file s.pcx\n VYN_FILE:  vyn_PCX_FileReadNextLine - Read Error\n");
   const Bytes img = ReadBytes(dir.file("s.img"));
   ASSERT_GE(img.size(), 10u);
   EXPECT_EQ(img[7], 1);  // the one good line
@@ -123,7 +123,8 @@ TEST(Unpacker, EmptyPictureIsAnAllocationFailure) {
   WriteBytes(dir.file("z.pcx"), f);
   const auto r = RunProgram(Bin("unpacker"), {"z"}, dir.path());
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, " VYN_FILE:  main - Memory Allocation Error\n");
+  EXPECT_EQ(r.err, " z.pcx holds no pixels: width 0, height 1\n"
+                   " VYN_FILE:  main - Memory Allocation Error\n");
 }
 
 TEST(Unpacker, OutputThatIsTheInputIsRefused) {

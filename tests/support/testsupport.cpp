@@ -1,10 +1,12 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +66,7 @@ std::string slurp(const std::string &path) {
 
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
               const std::string &cwd, const std::string &stdin_text,
-              const std::vector<std::string> &extra_env) {
+              const std::vector<std::string> &extra_env, const RunStreams &streams) {
   RunResult r;
   // Captures live outside the working directory so programs never see them.
   TempDir cap;
@@ -81,15 +83,16 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   for (auto &a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // Programs leave their records unreleased on failure paths and let the exit
-  // reclaim them, so leak reports from a child would only be noise.
+  // A sanitizer report from a child ends it with SIGABRT, which the test
+  // sees as a status of 134.  Records still open at exit are released by
+  // the file modules, so leaks are reported too.
   std::vector<std::string> env_s;
   for (char **e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
     env_s.push_back(std::move(entry));
   }
-  env_s.emplace_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+  env_s.emplace_back("ASAN_OPTIONS=detect_leaks=1:abort_on_error=1");
   env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
   std::vector<char *> envp;
   for (auto &e : env_s) envp.push_back(e.data());
@@ -103,12 +106,28 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   }
   if (pid == 0) {
     const int fin = open(in_path.c_str(), O_RDONLY);
-    const int fout = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fout = streams.stdout_path.empty()
+                         ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                         : open(streams.stdout_path.c_str(), O_WRONLY);
     const int ferr = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fin < 0 || fout < 0 || ferr < 0 || chdir(cwd.c_str()) != 0) _exit(127);
     dup2(fin, 0);
     dup2(fout, 1);
     dup2(ferr, 2);
+    // The descriptors opened here stay out of the way: close-on-exec.
+    for (int fd : {fin, fout, ferr})
+      if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (streams.file_size_limit >= 0) {
+      // Writes past the limit fail with EFBIG, as on a full disk, instead of
+      // ending the program with SIGXFSZ.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlim_t limit = static_cast<rlim_t>(streams.file_size_limit);
+      const struct rlimit rl = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &rl);
+    }
+    if (streams.close_stdin) close(0);
+    if (streams.close_stdout) close(1);
+    if (streams.close_stderr) close(2);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -34,15 +34,25 @@ struct RunResult {
   std::string err;   ///< everything written on standard error
 };
 
+/// How a run's standard descriptors are set up besides the captures.
+struct RunStreams {
+  bool close_stdin = false;   ///< descriptor 0 closed when the program starts
+  bool close_stdout = false;  ///< descriptor 1 closed (nothing is captured)
+  bool close_stderr = false;  ///< descriptor 2 closed (nothing is captured)
+  std::string stdout_path;    ///< not empty: standard output opened on this file (e.g. /dev/full)
+  long file_size_limit = -1;  ///< 0 or more: no file grows past this many bytes (a full disk)
+};
+
 /// Full path of a built program ("monotone") or test tool ("tools/img2ppm").
 std::string Bin(const std::string &name);
 
 /// Runs program (a path) with args in working directory cwd.  Standard input
 /// reads stdin_text (empty: end of input at once).  extra_env entries are added
-/// to the environment as NAME=VALUE.
+/// to the environment as NAME=VALUE.  streams may close descriptors or send
+/// standard output elsewhere.
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
               const std::string &cwd, const std::string &stdin_text = "",
-              const std::vector<std::string> &extra_env = {});
+              const std::vector<std::string> &extra_env = {}, const RunStreams &streams = {});
 
 /// Runs program in cwd once with each argument list and expects exit status
 /// 255 with exactly usage on standard output.

@@ -21,6 +21,7 @@ struct RoutineRun {
   int err = -1;
   vyntest::Picture out;
   std::string console;
+  std::string errors;  ///< what it printed on standard error
 };
 
 using Routine = std::function<int(vyn_IMG_File *in, vyn_IMG_File *out)>;
@@ -55,7 +56,9 @@ inline RoutineRun RunOnBytes(const std::vector<std::uint8_t> &bytes, const Routi
   out->isizex = in->isizex;
   out->isizey = in->isizey;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   r.err = routine(in, out);
+  r.errors = testing::internal::GetCapturedStderr();
   r.console = testing::internal::GetCapturedStdout();
   for (std::size_t at; (at = r.console.find(dir.path())) != std::string::npos;)
     r.console.replace(at, dir.path().size(), "DIR");

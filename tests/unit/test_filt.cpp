@@ -293,19 +293,19 @@ TEST(FiltConvolve, TinyPicturesAreCopied) {
   EXPECT_NE(one.out.find(" 1 Lines Completed ...\n"), std::string::npos);
 }
 
-TEST(FiltConvolve, EmptyPictures) {
+TEST(FiltConvolve, EmptyPicturesTakeTheAllocationFailurePath) {
   TempDir dir;
   const vyn_proc_Filter k = make_filter({0, 0, 0, 0, 1, 0, 0, 0, 0}, 1);
   Picture no_rows;
   no_rows.width = 4;
   const FileRun a = apply(dir, no_rows, k);
-  EXPECT_EQ(a.err, VYN_FILE_ERROR_SUCCESS);
+  EXPECT_EQ(a.err, VYN_FILE_ERROR_MEMORY);
   EXPECT_EQ(vyntest::StoredLines(a.bytes), 0);
   Picture no_columns;
   no_columns.height = 3;
   const FileRun b = apply(dir, no_columns, k);
-  EXPECT_EQ(b.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(vyntest::StoredLines(b.bytes), 3);
+  EXPECT_EQ(b.err, VYN_FILE_ERROR_MEMORY);
+  EXPECT_EQ(vyntest::StoredLines(b.bytes), 0);
 }
 
 TEST(FiltConvolve, ProgressLines) {

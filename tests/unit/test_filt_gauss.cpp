@@ -374,18 +374,18 @@ TEST(FiltGauss, WorkingFileThatIsTheInputOrOutputIsRefused) {
   EXPECT_NE(as_output.out.find(" Error opening temporary file.\n"), std::string::npos);
 }
 
-TEST(FiltGauss, EmptyPictures) {
+TEST(FiltGauss, EmptyPicturesTakeTheAllocationFailurePath) {
   TempDir dir;
   Picture no_rows;
   no_rows.width = 5;
   const GaussRun a = blur(dir, no_rows, 2, FALSE);
-  EXPECT_EQ(a.err, VYN_FILE_ERROR_SUCCESS);
+  EXPECT_EQ(a.err, VYN_FILE_ERROR_MEMORY);
   EXPECT_EQ(vyntest::StoredLines(a.bytes), 0);
   Picture no_columns;
   no_columns.height = 6;
   const GaussRun b = blur(dir, no_columns, 2, FALSE);
-  EXPECT_EQ(b.err, VYN_FILE_ERROR_SUCCESS);
-  EXPECT_EQ(vyntest::StoredLines(b.bytes), 6);
+  EXPECT_EQ(b.err, VYN_FILE_ERROR_MEMORY);
+  EXPECT_EQ(vyntest::StoredLines(b.bytes), 0);
 }
 
 TEST(FiltGauss, ShortInputIsAReadFailureAndKeepsTheWorkingFile) {

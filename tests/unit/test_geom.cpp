@@ -261,7 +261,7 @@ TEST(GeomStreaming, FailuresAndEmptyPictures) {
     SCOPED_TRACE(c.name);
     const auto r = RunOnBytes(cut, c.routine);
     EXPECT_EQ(r.err, c.on_cut);
-    EXPECT_NE(r.console.find(" Unexpected end of file "), std::string::npos);
+    EXPECT_NE(r.errors.find(" Unexpected end of file "), std::string::npos);
     // Width 0 (and height 0) take the allocation-failure path.
     EXPECT_EQ(RunOnBytes({0, 0, 0, 3, 0, 0, 0, 3, 0, 24}, c.routine).err, VYN_FILE_ERROR_MEMORY);
     EXPECT_EQ(RunOnBytes({0, 3, 0, 0, 0, 0, 0, 0, 0, 24}, c.routine).err, VYN_FILE_ERROR_MEMORY);

@@ -27,6 +27,7 @@ struct Harness {
   std::vector<Bytes> lines;
   int refuse_at = -1;  // sink returns -1 for this line number
   std::int32_t bad = 0;
+  bool ended_early = false;
 
   static int get(void *ctx) {
     auto *h = static_cast<Harness *>(ctx);
@@ -39,7 +40,7 @@ struct Harness {
     return 0;
   }
   int Decode(int width) {
-    GIFDecodeIO io{&Harness::get, &Harness::put, this, &bad};
+    GIFDecodeIO io{&Harness::get, &Harness::put, this, &bad, &ended_early};
     return GIFDecode(width, io);
   }
   Bytes Flat() const {
@@ -263,10 +264,16 @@ TEST(GifDecode, EarlyEnds) {
     h.input = c.input;
     EXPECT_EQ(h.Decode(2), 0) << c.what;
     EXPECT_TRUE(h.lines.empty()) << c.what;  // no padding byte, unfinished line dropped
+    EXPECT_TRUE(h.ended_early) << c.what;
   }
   // A full line decoded before the data ends stands.
   Harness h = DecodeAll({0x07, 0x03, 0x80, 0x05, 0x06}, 2);
   EXPECT_EQ(h.lines, (std::vector<Bytes>{{5, 6}}));
+  EXPECT_TRUE(h.ended_early);
+  // With the end code the data is whole.
+  h = DecodeAll({0x07, 0x04, 0x80, 0x05, 0x06, 0x81}, 2);
+  EXPECT_EQ(h.lines, (std::vector<Bytes>{{5, 6}}));
+  EXPECT_FALSE(h.ended_early);
 }
 
 TEST(GifDecode, SinkRefusalStopsTheDecode) {

@@ -9,6 +9,7 @@
 
 #include "testsupport.h"
 #include "vyn_img.h"
+#include "vyn_img_internal.h"
 
 using vyntest::Picture;
 using vyntest::Px;
@@ -244,10 +245,11 @@ TEST(ImgOpen, FailuresReportAndReturnNull) {
   const std::string shorthead = dir.file("short.img");
   WriteBytes(shorthead, {0, 3, 0, 2, 0});
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(vyn_IMG_FileOpen(shorthead.c_str(), "rb"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), " Unexpected end of file " + shorthead + "\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            " Unexpected end of file " + shorthead +
-                "\n VYN_FILE:  vyn_IMG_FileOpen - Invalid File format\n");
+            " VYN_FILE:  vyn_IMG_FileOpen - Invalid File format\n");
 }
 
 TEST(ImgRead, SequentialPastEndAndCountZero) {
@@ -298,9 +300,9 @@ TEST(ImgRead, FileEndingInsideALineIsAReadError) {
   vyn_IMG_PixelValue line[3];
   EXPECT_EQ(vyn_IMG_FileReadNextLine(f, line), VYN_FILE_ERROR_SUCCESS);
   testing::internal::GetCapturedStdout();
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(vyn_IMG_FileReadNextLine(f, line), VYN_FILE_ERROR_READ);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Unexpected end of file " + path + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), " Unexpected end of file " + path + "\n");
   vyn_IMG_FileClose(f);
 }
 
@@ -429,34 +431,68 @@ TEST(ImgWriteDeathTest, FullDiskStopsWithStatusOne) {
       testing::ExitedWithCode(1), "");
 }
 
-TEST(ImgRead, MappedAndBufferedReadsAgree) {
-  // Big enough that the buffered reader refills its block many times.
-  TempDir dir;
-  const std::string path = dir.file("big.img");
+// A noise picture of 900 x 300: about a megabyte of packets of one.
+Picture NoisePicture() {
   std::uint32_t s = 7;
-  const Picture pic = vyntest::MakePicture(900, 300, [&](int x, int y) {
+  return vyntest::MakePicture(900, 300, [&](int x, int y) {
     s = s * 1103515245u + 12345u;
     return Px{static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(x % 2 ? y : 0),
               static_cast<std::uint8_t>(x / 300)};
   });
+}
+
+TEST(ImgRead, EveryBlockSizeReadsTheSame) {
+  // Block sizes that cut headers, packets and lines at every place, and the
+  // default, which refills a few times; reading and writing modes alike.
+  TempDir dir;
+  const std::string path = dir.file("big.img");
+  const Picture pic = NoisePicture();
   vyntest::WriteImg(path, pic);
-  for (const char *mode : {"rb", "r+b"}) {
-    testing::internal::CaptureStdout();
-    vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), mode);
-    ASSERT_NE(f, nullptr) << mode;
-    std::vector<vyn_IMG_PixelValue> line(900);
-    for (int y = 0; y < 300; ++y) {
-      ASSERT_EQ(vyn_IMG_FileReadNextLine(f, line.data()), VYN_FILE_ERROR_SUCCESS);
-      for (int x = 0; x < 900; ++x)
-        ASSERT_EQ((Px{line[x].b[0], line[x].b[1], line[x].b[2]}), pic.at(x, y)) << mode << y;
+  const std::size_t saved = vyn_img_block_bytes;
+  for (std::size_t block : {std::size_t{16}, std::size_t{17}, std::size_t{4099}, saved}) {
+    vyn_img_block_bytes = block;
+    for (const char *mode : {"rb", "r+b"}) {
+      testing::internal::CaptureStdout();
+      vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), mode);
+      ASSERT_NE(f, nullptr) << mode;
+      std::vector<vyn_IMG_PixelValue> line(900);
+      for (int y = 0; y < 300; ++y) {
+        ASSERT_EQ(vyn_IMG_FileReadNextLine(f, line.data()), VYN_FILE_ERROR_SUCCESS);
+        for (int x = 0; x < 900; ++x)
+          ASSERT_EQ((Px{line[x].b[0], line[x].b[1], line[x].b[2]}), pic.at(x, y))
+              << block << mode << y;
+      }
+      for (int y : {299, 0, 150}) {
+        ASSERT_EQ(vyn_IMG_FileReadLine(f, line.data(), y), VYN_FILE_ERROR_SUCCESS);
+        EXPECT_EQ(line[899].b[0], pic.at(899, y).b0) << block << mode << y;
+      }
+      vyn_IMG_FileClose(f);
+      testing::internal::GetCapturedStdout();
     }
-    for (int y : {299, 0, 150}) {
-      ASSERT_EQ(vyn_IMG_FileReadLine(f, line.data(), y), VYN_FILE_ERROR_SUCCESS);
-      EXPECT_EQ(line[899].b[0], pic.at(899, y).b0) << mode << y;
-    }
-    vyn_IMG_FileClose(f);
-    testing::internal::GetCapturedStdout();
   }
+  vyn_img_block_bytes = saved;
+}
+
+TEST(ImgRead, FileShrinkingWhileReadIsAReadError) {
+  // Another process cuts the file after the first line: the reader meets
+  // the new end as a read error (a mapped file would end the run with SIGBUS).
+  TempDir dir;
+  const std::string path = dir.file("victim.img");
+  vyntest::WriteImg(path, NoisePicture());
+  testing::internal::CaptureStdout();
+  vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<vyn_IMG_PixelValue> line(900);
+  ASSERT_EQ(vyn_IMG_FileReadNextLine(f, line.data()), VYN_FILE_ERROR_SUCCESS);
+  ASSERT_EQ(truncate(path.c_str(), 100), 0);
+  vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
+  testing::internal::CaptureStderr();
+  for (int y = 1; y < 300 && err == VYN_FILE_ERROR_SUCCESS; ++y)
+    err = vyn_IMG_FileReadNextLine(f, line.data());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), " Unexpected end of file " + path + "\n");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, VYN_FILE_ERROR_READ);
+  vyn_IMG_FileClose(f);
 }
 
 TEST(ImgCodec, BusyAndRunMixesAtEveryWidth) {

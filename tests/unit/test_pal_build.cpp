@@ -397,6 +397,7 @@ TEST_F(Pal, PaletteFileFailures) {
   EXPECT_EQ(vyn_pal_ReadPalette(dir_.file("adir").c_str(), pal.data(), 256), VYN_FILE_ERROR_READ);
   if (vyntest::FileExists("/dev/full")) {
     EXPECT_EQ(vyn_pal_WritePalette("/dev/full", pal.data(), 256), VYN_FILE_ERROR_WRITE);
+    EXPECT_TRUE(vyntest::FileExists("/dev/full"));  // only a regular file left behind is removed
   }
 }
 

@@ -330,15 +330,15 @@ TEST(PcxRead, LineDataEndingInsideALineIsAReadError) {
   ASSERT_NE(f, nullptr);
   Bytes got(4);
   ASSERT_EQ(vyn_PCX_FileReadNextLine8(f, got.data()), VYN_FILE_ERROR_SUCCESS);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(vyn_PCX_FileReadNextLine8(f, got.data()), VYN_FILE_ERROR_READ);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
             " Unexpected end of file " + dir.file("cut.pcx") + "\n");
   EXPECT_EQ(f->inext_line, 1u);
   std::vector<vyn_IMG_PixelValue> px(4);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(vyn_PCX_FileReadNextLine(f, px.data()), VYN_FILE_ERROR_READ);
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   vyn_PCX_FileClose(f);
 }
 

@@ -1,5 +1,5 @@
 // The threshold's stretch through the working file "cutofftmp.img": its
-// console lines, its life (kept, deleted, deleted after a failed pass), and
+// console lines, its life (kept, deleted, left after a failed pass), and
 // every refusal (the input, the output, a link, a directory, a file another
 // run holds), each leaving what is on disk as it was.
 #include <gtest/gtest.h>
@@ -92,7 +92,8 @@ TEST(PixlWorkFile, BlackPictureStretchesToBlack) {
   EXPECT_NE(run.out.find(" Original image min = 0  max = 0\n"), std::string::npos);
 }
 
-TEST(PixlWorkFile, FailedPassClosesAndDeletesUnlessKept) {
+TEST(PixlWorkFile, FailedPassLeavesTheWorkingFileOnDisk) {
+  // Kept or not: a failed run leaves the lines it wrote there, closed.
   for (vyn_Boolean keep : {FALSE, TRUE}) {
     TempDir dir;
     InDir here(dir.path());
@@ -105,10 +106,9 @@ TEST(PixlWorkFile, FailedPassClosesAndDeletesUnlessKept) {
       return stretch(i, o, keep);
     });
     EXPECT_EQ(run.err, VYN_FILE_ERROR_READ);
-    EXPECT_EQ(vyntest::FileExists(dir.file(kWork)), keep == TRUE);
-    if (keep) {
-      EXPECT_EQ(vyntest::ReadImg(dir.file(kWork)).height, 6);
-    }
+    const Picture work = vyntest::ReadImg(dir.file(kWork));
+    EXPECT_EQ(work.height, 6);
+    EXPECT_EQ(vyntest::StoredLines(vyntest::ReadBytes(dir.file(kWork))), 5);
   }
 }
 

@@ -62,7 +62,8 @@ struct ReadResult {
   bool opened = false;
   std::vector<vyn_file_Error> codes;
   Bytes pixels;
-  std::string out;
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error
 };
 
 ReadResult ReadAll(const Bytes &file, int extra_reads = 0) {
@@ -71,6 +72,7 @@ ReadResult ReadAll(const Bytes &file, int extra_reads = 0) {
   WriteBytes(path, file);
   ReadResult r;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   vyn_TGA_File *f = vyn_TGA_FileOpen(path.c_str(), "rb");
   if (f != nullptr) {
     r.opened = true;
@@ -83,6 +85,7 @@ ReadResult ReadAll(const Bytes &file, int extra_reads = 0) {
     }
     vyn_TGA_FileClose(f);
   }
+  r.err = testing::internal::GetCapturedStderr();
   r.out = testing::internal::GetCapturedStdout();
   return r;
 }
@@ -263,12 +266,10 @@ TEST(TgaRead, RefusedHeaders) {
        " File pixel depth is 16\n"},
   };
   for (const auto &c : cases) {
-    testing::internal::CaptureStderr();
     const ReadResult r = ReadAll(c.file);
-    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(r.opened) << c.what;
     EXPECT_EQ(r.out, c.message) << c.what;
-    EXPECT_EQ(err, " VYN_FILE:  vyn_TGA_FileHeaderRead - Invalid File format\n") << c.what;
+    EXPECT_EQ(r.err, " VYN_FILE:  vyn_TGA_FileHeaderRead - Invalid File format\n") << c.what;
   }
 }
 
@@ -292,7 +293,7 @@ TEST(TgaRead, ShortDataIsAReadFailure) {
     ASSERT_TRUE(r.opened) << c.what;
     ASSERT_EQ(r.codes.size(), c.good_lines + 1) << c.what;
     EXPECT_EQ(r.codes.back(), VYN_FILE_ERROR_READ) << c.what;
-    EXPECT_NE(r.out.find(" Unexpected end of file "), std::string::npos) << c.what << r.out;
+    EXPECT_NE(r.err.find(" Unexpected end of file "), std::string::npos) << c.what << r.err;
   }
 }
 

@@ -2,6 +2,7 @@
 // reading, the same-file test, byte order and the program frame's output step.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -69,27 +70,45 @@ TEST(Text, LineEndsAndEndOfFileByte) {
     vyntest::WriteBytes(path, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     std::FILE *fp = std::fopen(path.c_str(), "rb");
     std::string text;
-    EXPECT_TRUE(vyn_ReadText(fp, &text));
+    EXPECT_EQ(vyn_ReadText(fp, &text), VYN_TEXT_OK);
     std::fclose(fp);
     EXPECT_EQ(text, c.text);
   }
 }
 
-TEST(Text, EndlessStreamStopsAtTheLimit) {
+TEST(Text, LongerThanTheLimitIsRefusedNotCut) {
+  // An endless stream stops at the limit and is too long.
   std::FILE *fp = std::fopen("/dev/zero", "rb");
   ASSERT_NE(fp, nullptr);
   std::string text;
-  EXPECT_TRUE(vyn_ReadText(fp, &text));
+  EXPECT_EQ(vyn_ReadText(fp, &text), VYN_TEXT_TOO_LONG);
   std::fclose(fp);
   EXPECT_EQ(text.size(), VYN_TEXT_LIMIT);
 
+  // The limit counts bytes read; exactly the limit, or the limit followed
+  // only by the 0x1A that ends a text, is whole.
   vyntest::TempDir dir;
   const std::string path = dir.file("t.txt");
-  vyntest::WriteBytes(path, {'1', '\r', '\n', '2', '\r', '\n'});
-  fp = std::fopen(path.c_str(), "rb");
-  EXPECT_TRUE(vyn_ReadText(fp, &text, 4));  // the limit counts bytes read
-  std::fclose(fp);
-  EXPECT_EQ(text, "1\n2");
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::size_t limit;
+    vyn_TextStatus status;
+  } cases[] = {
+      {{'1', '\r', '\n', '2', '\r', '\n'}, 4, VYN_TEXT_TOO_LONG},
+      {{'1', '\r', '\n', '2', '\r', '\n'}, 6, VYN_TEXT_OK},
+      {{'1', '\r', '\n', '2', 0x1A, 'x'}, 4, VYN_TEXT_OK},
+  };
+  for (const auto &c : cases) {
+    vyntest::WriteBytes(path, c.bytes);
+    fp = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(vyn_ReadText(fp, &text, c.limit), c.status) << c.limit;
+    std::fclose(fp);
+  }
+  EXPECT_EQ(vyn_ReadTextFile(dir.file("none").c_str(), &text), VYN_TEXT_NOT_OPENED);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vyn_ReadTextFile("/dev/zero", &text), VYN_TEXT_TOO_LONG);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            " /dev/zero is longer than the 1048576 bytes a text file may hold\n");
 }
 
 TEST(Files, SameFileThroughALink) {
@@ -128,8 +147,11 @@ TEST(Frame, OutputThatIsAnInputIsNeverCreated) {
   ASSERT_NE(fp, nullptr);
   for (const std::string &out : {in, link}) {
     int created = 0, refused = 0;
+    testing::internal::CaptureStderr();
     const int *r = vyn_frame_CreateOutput(
         {nullptr, fp}, out, [&] { return &++created; }, [&] { ++refused; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " Output file " + out + " is the input file; it is not overwritten.\n");
     EXPECT_EQ(r, nullptr) << out;
     EXPECT_EQ(created, 0);
     EXPECT_EQ(refused, 1);
@@ -142,7 +164,48 @@ TEST(Frame, OutputThatIsAnInputIsNeverCreated) {
   EXPECT_EQ(*vyn_frame_CreateOutput({fp}, dir.file("new.img"), [&] { return &++created; }), 1);
   vyn_frame_CreateOutput({fp}, dir.file("other.img"), [&] { ++created; });
   EXPECT_EQ(created, 2);
-  vyn_frame_CreateOutput({fp}, in, [&] { ++created; });  // refused with no lines of its own
+  testing::internal::CaptureStderr();
+  vyn_frame_CreateOutput({fp}, in, [&] { ++created; });  // refused with the frame's line only
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(created, 2);
   std::fclose(fp);
+}
+
+TEST(Frame, FilesKnownByNameCollideByFileOrByResolvedName) {
+  // The run's filter file "f.flt" (existing or not) and the outputs that
+  // would overwrite it, or create it in its place.
+  vyntest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("f.flt", dir.file("link.img").c_str()), 0);
+  ASSERT_EQ(symlink("sub/../f.flt", dir.file("chain.img").c_str()), 0);
+  const struct {
+    std::string out;
+    bool collides;
+  } cases[] = {
+      {dir.file("f.flt"), true},
+      {dir.path() + "/sub/../f.flt", true},
+      {dir.path() + "//./f.flt", true},
+      {dir.file("link.img"), true},   // a link to it, dangling while it does not exist
+      {dir.file("chain.img"), true},
+      {dir.file("g.flt"), false},
+      {dir.file("sub/f.flt"), false},
+      {dir.file("nodir/f.flt"), false},
+  };
+  const vyn_frame_Files run = {{dir.file("f.flt"), "filter file"}};
+  for (const bool exists : {false, true}) {
+    if (exists) vyntest::WriteBytes(dir.file("f.flt"), {'1'});
+    for (const auto &c : cases) {
+      const vyn_frame_File *hit = vyn_frame_Collides(c.out, run);
+      EXPECT_EQ(hit != nullptr, c.collides) << c.out << " exists " << exists;
+      if (hit != nullptr) {
+        EXPECT_STREQ(hit->role, "filter file");
+      }
+    }
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(vyn_frame_RefuseOutput(dir.file("link.img"), run));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            " Output file " + dir.file("link.img") + " is the filter file; it is not overwritten.\n");
+  EXPECT_EQ(vyn_ResolvedName(dir.path() + "/sub/../none"), vyn_ResolvedName(dir.path()) + "/none");
+  EXPECT_EQ(vyn_ResolvedName(dir.file("nodir/x")), "");
 }
