@@ -101,6 +101,11 @@ void vyn_pal_ParsePalette(const char *text, std::size_t len, vyn_pal_PaletteValu
 int vyn_pal_GetPixel(int x, int y);
 int vyn_pal_GetPixelFS(int x, int y);
 
+/// out[x] = vyn_pal_GetPixel(x, y) for every x of the row, 0 first (the
+/// picture's width of them): the same indices, console lines and noise
+/// draws, one call per row.
+void vyn_pal_GetPixelRow(int y, vyn_Byte *out);
+
 /// Seeds the noise generator (the programs use 1965).  The state starts at 1.
 void vyn_pal_SeedNoise(std::uint32_t seed);
 

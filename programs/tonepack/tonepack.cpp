@@ -61,6 +61,21 @@ bool parse_command_line(int argc, char *argv[], Options *opt) {
   return true;
 }
 
+/// The row of indices get_pixel serves, mapped a row at a time.
+std::vector<vyn_Byte> grow_indices;
+int grow = -1;  ///< the row it holds
+
+/// The encoder's pixel callback without dithering: the palette module maps
+/// each row whole (vyn_pal_GetPixelRow), the encoder asking for its pixels
+/// in raster order.
+int get_pixel(int x, int y) {
+  if (y != grow) {
+    vyn_pal_GetPixelRow(y, grow_indices.data());
+    grow = y;
+  }
+  return grow_indices[static_cast<std::size_t>(x)];
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -99,12 +114,13 @@ int main(int argc, char *argv[]) {
 
   // The encoder creates the output as it encodes.
   const int height = img->isizey;
+  grow_indices.assign(img->isizex, 0);
   vyn_frame_CreateOutput(
       run, opt.output,
       [&] {
         std::printf(" GIF encoding in progress.\n");
         GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
-                  opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+                  opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : get_pixel);
       },
       GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);
