@@ -172,6 +172,48 @@ TEST_F(Pal, LineFreedAfterLastPixel) {
   EXPECT_NE(out.find("Entire file already read"), std::string::npos) << out;
 }
 
+TEST_F(Pal, RowMappingIsThePixelCallbackRowByRow) {
+  // Each method with and without noise and ordered dithering: a row at a
+  // time gives the indices, console lines and noise draws of the pixel
+  // callback, and frees the line buffer after the last pixel alike.
+  const Picture pic = RandomPicture(37, 21, 4);
+  const struct {
+    vyn_pal_Method method;
+    vyn_pal_Dither dither;
+    int noise;
+  } cases[] = {{VYN_PAL_POPULARITY, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_MEDIAN_CUT, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_POPULARITY, VYN_PAL_DITHER_NONE, 6},
+               {VYN_PAL_MEDIAN_CUT, VYN_PAL_DITHER_ORDERED, 0},
+               {VYN_PAL_FIXED_GRAY, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_FIXED_884, VYN_PAL_DITHER_ORDERED, 3},
+               {VYN_PAL_FIXED_676, VYN_PAL_DITHER_NONE, 0}};
+  for (const auto &c : cases) {
+    vyn_pal_Reset();
+    ASSERT_EQ(Build(pic, c.method, c.dither, c.noise), VYN_FILE_ERROR_SUCCESS);
+    std::string want_text;
+    const std::vector<int> want = Map(pic, false, &want_text);
+    const int draw_after = vyn_pal_NoiseDraw();
+
+    vyn_pal_Reset();
+    ASSERT_EQ(Build(pic, c.method, c.dither, c.noise), VYN_FILE_ERROR_SUCCESS);
+    std::vector<int> got;
+    std::vector<vyn_Byte> row(static_cast<std::size_t>(pic.width));
+    CaptureStdout();
+    for (int y = 0; y < pic.height; ++y) {
+      vyn_pal_GetPixelRow(y, row.data());
+      got.insert(got.end(), row.begin(), row.end());
+    }
+    const int got_draw_after = vyn_pal_NoiseDraw();
+    vyn_pal_GetPixel(0, pic.height);  // past the picture: the line buffer was let go
+    const std::string got_text = GetCapturedStdout();
+    EXPECT_EQ(got, want) << c.method << " " << c.dither << " " << c.noise;
+    EXPECT_EQ(got_text.substr(0, want_text.size()), want_text);
+    EXPECT_NE(got_text.find("Entire file already read", want_text.size()), std::string::npos);
+    EXPECT_EQ(got_draw_after, draw_after);
+  }
+}
+
 // ---- noise -----------------------------------------------------------------------
 
 TEST_F(Pal, NoiseGenerator) {
