@@ -27,10 +27,6 @@ constexpr int maxbits = 12;             // widest code
 constexpr code_int maxmaxcode = 1 << maxbits;  // 4096: first code never assigned
 constexpr int kSubBlock = 254;          // bytes per full data sub-block
 
-constexpr std::uint32_t masks[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
-                                     0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
-                                     0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
-
 constexpr code_int MAXCODE(int n_bits) { return (1 << n_bits) - 1; }
 
 // ---- module-wide state ----------------------------------------------------
