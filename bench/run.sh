@@ -51,11 +51,13 @@ if [ ! -f "$data/chelsea.png" ]; then
   fi
 fi
 if [ -f "$data/chelsea.png" ]; then
+  # -strip: no comment lines in the PPM headers, which some peers' readers
+  # stumble on.
   for photo in $photos; do
     if [ ! -f "$photo.img" ]; then
-      "$CONVERT" "$data/$photo.png" -filter Lanczos -resize '4000x3000!' -depth 8 "$photo.ppm"
+      "$CONVERT" "$data/$photo.png" -strip -filter Lanczos -resize '4000x3000!' -depth 8 "$photo.ppm"
       "$TOOLS/ppm2img" "$photo.ppm" "$photo.img" >/dev/null
-      "$CONVERT" "$data/$photo.png" -depth 8 "$photo-small.ppm"
+      "$CONVERT" "$data/$photo.png" -strip -depth 8 "$photo-small.ppm"
       "$TOOLS/ppm2img" "$photo-small.ppm" "$photo-small.img" >/dev/null
     fi
   done

@@ -13,7 +13,7 @@ for pic in $PICTURES; do
   label=$(picture "$pic")
   m=$pic.flop
   if [ ! -f "$m.img" ]; then
-    "$CONVERT" "$pic.ppm" -flop "$m.ppm"
+    "$CONVERT" "$pic.ppm" -strip -flop "$m.ppm"
     "$TOOLS/ppm2img" "$m.ppm" "$m.img" >/dev/null
   fi
   [ -f "$pic.v" ] || vips copy "$pic.ppm" "$pic.v"
