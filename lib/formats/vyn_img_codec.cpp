@@ -4,10 +4,11 @@
 // longer runs, so the block kernels never ask per pixel whether a run goes
 // on.  The encoder compares sixteen pixels with their right neighbours in
 // one step, works out the count of every run that ends among them, and
-// moves those packets together.  The decoder takes four packets of one to
-// four pixels through one table entry; any other packet stores a whole
-// block of copies of its pixel and moves on by its count, so the next
-// packet overwrites the spare copies.
+// moves those packets together.  The decoder takes eight packets of one
+// pixel with two shuffles, four packets of one to four pixels through one
+// table entry; any other packet stores a whole block of copies of its
+// pixel and moves on by its count, so the next packet overwrites the
+// spare copies.
 //
 // The encoder's loop over a line is shared; its block step runs in SSSE3
 // (16-byte registers) or AVX-512 (64-byte registers, byte shuffles within
@@ -324,13 +325,35 @@ __attribute__((target("ssse3"))) inline bool decode_group(const vyn_Byte *p, vyn
   return true;
 }
 
+// Eight packets of one pixel each at p (32 bytes; a busy stretch of the
+// line): their pixels at o (28 bytes written).  False, with nothing
+// stored, when any count is not 1.
+__attribute__((target("ssse3"))) inline bool decode_singles(const vyn_Byte *p, vyn_Byte *o) {
+  const __m128i count_bytes =
+      _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gather = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+  const __m128i a = load16(p), b = load16(p + 16);
+  const __m128i counts =
+      _mm_unpacklo_epi32(_mm_shuffle_epi8(a, count_bytes), _mm_shuffle_epi8(b, count_bytes));
+  if (_mm_cvtsi128_si64(counts) != 0x0101010101010101ll) return false;
+  store16(o, _mm_shuffle_epi8(a, gather));
+  store16(o + 12, _mm_shuffle_epi8(b, gather));
+  return true;
+}
+
 __attribute__((target("ssse3"))) std::size_t decode_ssse3(const vyn_Byte **pp, const vyn_Byte *end,
                                                            vyn_Byte *line, std::size_t x,
                                                            std::size_t width) {
   const vyn_Byte *p = *pp;
   while (p != end && x < width) {
     std::size_t n;
-    while (end - p >= 16 && x + kGroupPixels <= width && decode_group(p, line + 3 * x, &n)) {
+    while (end - p >= 16 && x + kGroupPixels <= width) {
+      if (end - p >= 32 && decode_singles(p, line + 3 * x)) {
+        x += 8;
+        p += 32;
+        continue;
+      }
+      if (!decode_group(p, line + 3 * x, &n)) break;
       x += n;
       p += 16;
     }

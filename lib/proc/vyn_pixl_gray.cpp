@@ -102,9 +102,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t gray_avx512(
   const __m512i third = _mm512_set1_epi16(static_cast<short>(43691));
   constexpr __mmask64 kAll64 = ~std::uint64_t{0};
   constexpr __mmask64 k63 = kAll64 >> 1;  // the 63 bytes of 21 pixels
+  // Each block is loaded before the block before it is stored: in place, a
+  // load overlapping a store still on its way would wait for it.
   std::size_t x = 0;
-  for (; x + 22 <= width; x += 21) {
-    const __m512i v = _mm512_loadu_si512(in + 3 * x);
+  if (width < 22) return 0;
+  __m512i v = _mm512_loadu_si512(in);
+  for (;;) {
+    const bool more = x + 21 + 22 <= width;
+    const __m512i next = more ? _mm512_loadu_si512(in + 3 * (x + 21)) : v;
     // Byte c of pixels 0..31 (0..20 used) widened to 16 bits, summed.
     // (The masked forms with every lane selected are the plain operations;
     // the plain ones leave pass-through lanes undefined, which the
@@ -116,7 +121,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t gray_avx512(
     }
     const __m512i gray = _mm512_srli_epi16(_mm512_mulhi_epu16(sum, third), 1);
     const __m512i bytes = _mm512_castsi256_si512(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFFu, gray));
-    _mm512_mask_storeu_epi8(out + 3 * x, k63, _mm512_maskz_permutexvar_epi8(kAll64, spreads, bytes));
+    // All 64 bytes are stored, the last one (the next pixel's first byte)
+    // as it was read.
+    _mm512_storeu_si512(out + 3 * x,
+                        _mm512_mask_blend_epi8(k63, v, _mm512_maskz_permutexvar_epi8(kAll64, spreads, bytes)));
+    x += 21;
+    if (!more) break;
+    v = next;
   }
   return x;
 }
