@@ -63,17 +63,18 @@ bool parse_command_line(int argc, char *argv[], Options *opt) {
 
 /// The row of indices get_pixel serves, mapped a row at a time.
 std::vector<vyn_Byte> grow_indices;
-int grow = -1;  ///< the row it holds
+vyn_Byte *grow_data = nullptr;  ///< grow_indices' bytes
+int grow = -1;                  ///< the row they hold
 
 /// The encoder's pixel callback without dithering: the palette module maps
 /// each row whole (vyn_pal_GetPixelRow), the encoder asking for its pixels
 /// in raster order.
 int get_pixel(int x, int y) {
   if (y != grow) {
-    vyn_pal_GetPixelRow(y, grow_indices.data());
+    vyn_pal_GetPixelRow(y, grow_data);
     grow = y;
   }
-  return grow_indices[static_cast<std::size_t>(x)];
+  return grow_data[x];
 }
 
 }  // namespace
@@ -115,6 +116,7 @@ int main(int argc, char *argv[]) {
   // The encoder creates the output as it encodes.
   const int height = img->isizey;
   grow_indices.assign(img->isizex, 0);
+  grow_data = grow_indices.data();
   vyn_frame_CreateOutput(
       run, opt.output,
       [&] {
