@@ -18,6 +18,7 @@
 #   BENCH_CASES  only the case files whose names match this pattern (default all)
 #   BENCH_SUMS   a file to which every row appends the checksums of the
 #                out.* files our command wrote, to compare builds
+#   BENCH_OURS_ONLY=1  times our command alone (no floor, no peers)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -113,6 +114,10 @@ bench() {
     done
   fi
   local row; row=$(printf '%-40s %9.3f' "$name" "$ours_t")
+  if [ "${BENCH_OURS_ONLY:-0}" = 1 ]; then
+    echo "$row"
+    return
+  fi
   if [ "$inputs" != "-" ]; then
     row+=$(column cat "$(median_time "cat $inputs > floor.out")" "$ours_t")
   fi
