@@ -1,7 +1,8 @@
 // Fuzz target for ISOTRACE's contour tracer: the bytes give a picture of up
 // to 64x64 gray values, the band and the start point (any 16-bit values);
 // the trace must end (closed, refused at the step cap, or without
-// neighbours), and a closed chain must lead back to its start and mark it.
+// neighbours), and a closed chain from a start in the band must lead back to
+// its start and mark it.
 #include <cstdint>
 #include <cstring>
 
@@ -31,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   const vyn_proc_ContourVector *chain = vyn_proc_BuildContour(&x, &y);
   if (chain == nullptr) return 0;
+  // From a start outside the band a step may be recorded in one direction
+  // and taken in another (a pixel with no neighbour in the band), so only a
+  // chain from a start in the band must walk back to it.
+  const bool start_in_band = vyn_proc_IsInContour(x, y);
   vyn_proc_BuildContourDisplay(x, y, chain);
-  // The last step lands on the start, which lies in the picture or beside it.
+  if (!start_in_band) return 0;
+  // The last step lands on the start, which lies in the picture.
   std::int16_t px = x, py = y;
   for (const vyn_proc_ContourVector *v = chain; v != nullptr; v = v->next)
     vyn_proc_CheckNeighbor(px, py, v->dir, &px, &py);

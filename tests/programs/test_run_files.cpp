@@ -28,7 +28,7 @@ Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 Bytes GrayPalette() {
   std::string s;
   for (int i = 0; i < 256; ++i) {
-    char line[16];
+    char line[40];
     std::snprintf(line, sizeof line, "%3d %3d %3d\n", i, i, i);
     s += line;
   }
