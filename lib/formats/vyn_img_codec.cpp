@@ -10,9 +10,10 @@
 // pixel and moves on by its count, so the next packet overwrites the
 // spare copies.
 //
-// The encoder's loop over a line is shared; its block step runs in SSSE3
-// (16-byte registers) or AVX-512 (64-byte registers, byte shuffles within
-// 16-byte lanes).  The decoder runs in 16-byte registers.
+// The loops over a line are shared by the kernel sets; the encoder's block
+// step runs in SSSE3 (16-byte registers) or AVX-512 (64-byte registers,
+// byte shuffles within 16-byte lanes), and the decoder's blocks of copies
+// are three 16-byte stores or one 64-byte one.
 #include "vyn_img_codec.h"
 
 #include <cstdint>
@@ -107,8 +108,10 @@ struct Tables {
   // bits each, packet 0 lowest), the bytes of the pixels they make, each
   // naming the byte of the four packets it copies (0x80: none).
   alignas(16) vyn_Byte short_runs[256][48];
-  // Decoder: copies of the pixel of a packet (its bytes 1..3), 48 bytes on.
-  alignas(16) vyn_Byte copies[48];
+  // Decoder: copies of the pixel of a packet (its bytes 1..3), 64 bytes on;
+  // every 16-byte lane starts where the last left off, for the shuffles of
+  // one 16-byte or one 64-byte register holding the packet in each lane.
+  alignas(64) vyn_Byte copies[64];
 
   Tables() {
     for (int j = 0; j < 16; ++j) {
@@ -132,7 +135,7 @@ struct Tables {
           for (int b = 0; b < 3; ++b) short_runs[key][3 * n + b] = static_cast<vyn_Byte>(4 * k + 1 + b);
       for (int j = 3 * n; j < 48; ++j) short_runs[key][j] = 0x80;
     }
-    for (int j = 0; j < 48; ++j) copies[j] = static_cast<vyn_Byte>(1 + j % 3);
+    for (int j = 0; j < 64; ++j) copies[j] = static_cast<vyn_Byte>(1 + j % 3);
   }
 };
 const Tables kTables;
@@ -220,9 +223,9 @@ inline __attribute__((target("avx512f,avx512bw"))) __m512i broadcast16(__m128i v
   return _mm512_maskz_broadcast_i32x4(kAll, v);
 }
 
-// The encoder's block in 64-byte registers.  (The decoder keeps to 16-byte
-// stores: a 64-byte store nearly always spans two cache lines, and four
-// packets of short runs need only 12 to 48 bytes.)
+// The encoder's block in 64-byte registers.  (The decoder's short runs keep
+// to 16-byte stores: a 64-byte store nearly always spans two cache lines,
+// and four packets of short runs need only 12 to 48 bytes.)
 struct Avx512Lanes {
   // As Ssse3Lanes::encode_block; the store may write 60 spare bytes.
   __attribute__((target("avx512f,avx512bw,popcnt"))) static vyn_Byte *encode_block(
@@ -284,22 +287,50 @@ inline vyn_Byte *encode_runs(const vyn_Byte *line, std::size_t width, vyn_Byte *
   return plain_encode(line, s, width, o);
 }
 
-// ---- decoder (16-byte registers) ---------------------------------------------
+// ---- decoder ---------------------------------------------------------------------
 
-constexpr std::size_t kCopies = 16;       // pixels one block of copies fills
-constexpr std::size_t kGroupPixels = 64;  // pixels a step of four packets may touch
-
-// kCopies copies of the pixel of the packet at p, at o (48 bytes).
-__attribute__((target("ssse3"))) inline void put_copies(vyn_Byte *o, const vyn_Byte *p) {
-  const __m128i v = _mm_cvtsi32_si128(static_cast<int>(get32le(p)));
-  store16(o, _mm_shuffle_epi8(v, table16(kTables.copies)));
-  store16(o + 16, _mm_shuffle_epi8(v, table16(kTables.copies + 16)));
-  store16(o + 32, _mm_shuffle_epi8(v, table16(kTables.copies + 32)));
+// Eight packets of one pixel each at p (32 bytes; a busy stretch of the
+// line): their pixels at o (28 bytes written).  False, with nothing
+// stored, when any count is not 1.
+__attribute__((target("ssse3"))) inline bool decode_singles(const vyn_Byte *p, vyn_Byte *o) {
+  const __m128i count_bytes =
+      _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gather = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+  const __m128i a = load16(p), b = load16(p + 16);
+  const __m128i counts =
+      _mm_unpacklo_epi32(_mm_shuffle_epi8(a, count_bytes), _mm_shuffle_epi8(b, count_bytes));
+  if (_mm_cvtsi128_si64(counts) != 0x0101010101010101ll) return false;
+  store16(o, _mm_shuffle_epi8(a, gather));
+  store16(o + 12, _mm_shuffle_epi8(b, gather));
+  return true;
 }
 
+// Blocks of copies of one packet's pixel: 16 of them in three 16-byte
+// stores, or (AVX-512) 21 in one 64-byte store, which runs of five pixels
+// and more fill at a third of the stores.
+struct Copies16 {
+  static constexpr std::size_t kFill = 16;  // pixels one block fills
+  static constexpr std::size_t kRoom = 16;  // pixels its stores touch
+  __attribute__((target("ssse3"))) static void put(vyn_Byte *o, const vyn_Byte *p) {
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(get32le(p)));
+    store16(o, _mm_shuffle_epi8(v, table16(kTables.copies)));
+    store16(o + 16, _mm_shuffle_epi8(v, table16(kTables.copies + 16)));
+    store16(o + 32, _mm_shuffle_epi8(v, table16(kTables.copies + 32)));
+  }
+};
+struct Copies64 {
+  static constexpr std::size_t kFill = 21;  // 63 of the 64 bytes
+  static constexpr std::size_t kRoom = 22;
+  __attribute__((target("avx512f,avx512bw"))) static void put(vyn_Byte *o, const vyn_Byte *p) {
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(get32le(p)));
+    _mm512_storeu_si512(o, _mm512_shuffle_epi8(v, _mm512_load_si512(kTables.copies)));
+  }
+};
+
 // Four packets at p when each has 1 to 16 pixels: their pixels at o (the
-// stores touch kGroupPixels pixels at most), and *n set to how many.
-// False, with nothing stored, otherwise.
+// stores touch 48 + Copies::kRoom pixels at most), and *n set to how
+// many.  False, with nothing stored, otherwise.
+template <class Copies>
 __attribute__((target("ssse3"))) inline bool decode_group(const vyn_Byte *p, vyn_Byte *o,
                                                           std::size_t *n) {
   const __m128i count_bytes =
@@ -318,32 +349,18 @@ __attribute__((target("ssse3"))) inline bool decode_group(const vyn_Byte *p, vyn
   if (!counts_at_most_16(counts)) return false;
   std::size_t x = 0;
   for (int k = 0; k < 4; ++k) {
-    put_copies(o + 3 * x, p + 4 * k);
+    Copies::put(o + 3 * x, p + 4 * k);
     x += counts >> (8 * k) & 0xFFu;
   }
   *n = x;
   return true;
 }
 
-// Eight packets of one pixel each at p (32 bytes; a busy stretch of the
-// line): their pixels at o (28 bytes written).  False, with nothing
-// stored, when any count is not 1.
-__attribute__((target("ssse3"))) inline bool decode_singles(const vyn_Byte *p, vyn_Byte *o) {
-  const __m128i count_bytes =
-      _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gather = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
-  const __m128i a = load16(p), b = load16(p + 16);
-  const __m128i counts =
-      _mm_unpacklo_epi32(_mm_shuffle_epi8(a, count_bytes), _mm_shuffle_epi8(b, count_bytes));
-  if (_mm_cvtsi128_si64(counts) != 0x0101010101010101ll) return false;
-  store16(o, _mm_shuffle_epi8(a, gather));
-  store16(o + 12, _mm_shuffle_epi8(b, gather));
-  return true;
-}
-
-__attribute__((target("ssse3"))) std::size_t decode_ssse3(const vyn_Byte **pp, const vyn_Byte *end,
-                                                           vyn_Byte *line, std::size_t x,
-                                                           std::size_t width) {
+template <class Copies>
+__attribute__((target("ssse3"))) inline std::size_t decode_runs(const vyn_Byte **pp,
+                                                                const vyn_Byte *end, vyn_Byte *line,
+                                                                std::size_t x, std::size_t width) {
+  constexpr std::size_t kGroupPixels = 48 + Copies::kRoom;  // pixels a step of four may touch
   const vyn_Byte *p = *pp;
   while (p != end && x < width) {
     std::size_t n;
@@ -353,7 +370,7 @@ __attribute__((target("ssse3"))) std::size_t decode_ssse3(const vyn_Byte **pp, c
         p += 32;
         continue;
       }
-      if (!decode_group(p, line + 3 * x, &n)) break;
+      if (!decode_group<Copies>(p, line + 3 * x, &n)) break;
       x += n;
       p += 16;
     }
@@ -363,11 +380,11 @@ __attribute__((target("ssse3"))) std::size_t decode_ssse3(const vyn_Byte **pp, c
     std::size_t count = p[0];
     if (count > width - x) count = width - x;  // a run never leaves its line
     std::size_t done = 0;
-    if (x + kCopies <= width) {
+    if (x + Copies::kRoom <= width) {
       do {
-        put_copies(line + 3 * (x + done), p);
-        done += kCopies;
-      } while (done < count && x + done + kCopies <= width);
+        Copies::put(line + 3 * (x + done), p);
+        done += Copies::kFill;
+      } while (done < count && x + done + Copies::kRoom <= width);
     }
     if (done < count) plain_fill(line, x + done, count - done, p);
     x += count;
@@ -375,6 +392,17 @@ __attribute__((target("ssse3"))) std::size_t decode_ssse3(const vyn_Byte **pp, c
   }
   *pp = p;
   return x;
+}
+
+__attribute__((target("ssse3"), flatten)) std::size_t decode_ssse3(const vyn_Byte **p,
+                                                                    const vyn_Byte *end,
+                                                                    vyn_Byte *line, std::size_t x,
+                                                                    std::size_t width) {
+  return decode_runs<Copies16>(p, end, line, x, width);
+}
+__attribute__((target("avx512f,avx512bw"), flatten)) std::size_t decode_avx512(
+    const vyn_Byte **p, const vyn_Byte *end, vyn_Byte *line, std::size_t x, std::size_t width) {
+  return decode_runs<Copies64>(p, end, line, x, width);
 }
 
 __attribute__((target("ssse3,popcnt"), flatten)) vyn_Byte *encode_ssse3(const vyn_Byte *line,
@@ -415,7 +443,7 @@ std::size_t vyn_img_DecodePackets(const vyn_Byte **p, const vyn_Byte *end, vyn_B
                                   std::size_t x, std::size_t width) {
   switch (kernels_in_use()) {
 #if VYN_IMG_BLOCKS
-    case VYN_IMG_KERNELS_AVX512:
+    case VYN_IMG_KERNELS_AVX512: return decode_avx512(p, end, line, x, width);
     case VYN_IMG_KERNELS_SSSE3: return decode_ssse3(p, end, line, x, width);
 #endif
     default: return plain_decode(p, end, line, x, width);

@@ -21,7 +21,7 @@
 
 constexpr int VYN_IMG_KERNELS_PLAIN = 0;   ///< a pixel or a packet at a time
 constexpr int VYN_IMG_KERNELS_SSSE3 = 1;   ///< blocks in 16-byte registers
-constexpr int VYN_IMG_KERNELS_AVX512 = 2;  ///< the encoder in 64-byte registers (AVX-512 F, BW)
+constexpr int VYN_IMG_KERNELS_AVX512 = 2;  ///< blocks in 64-byte registers (AVX-512 F, BW)
 
 /// Makes the codec use the given kernels when the processor has them
 /// (otherwise nothing changes) and returns the kernels used before.
