@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "vyn_bytes.h"
+#include "vyn_lanes.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -41,9 +42,9 @@ int kernels_supported() {
   return VYN_IMG_KERNELS_PLAIN;
 }
 
-int &kernels_in_use() {
-  static int kernels = kernels_supported();
-  return kernels;
+vyn_LaneChoice &kernels() {
+  static vyn_LaneChoice choice(kernels_supported());
+  return choice;
 }
 
 // Pixel i of a line as a 24-bit word (byte 0 lowest).
@@ -419,17 +420,13 @@ __attribute__((target("avx512f,avx512bw,popcnt"), flatten)) vyn_Byte *encode_avx
 
 }  // namespace
 
-int vyn_img_SetKernels(int kernels) {
-  const int before = kernels_in_use();
-  if (kernels >= VYN_IMG_KERNELS_PLAIN && kernels <= kernels_supported()) kernels_in_use() = kernels;
-  return before;
-}
+int vyn_img_SetKernels(int set) { return kernels().set(set); }
 
-int vyn_img_BestKernels() { return kernels_supported(); }
+int vyn_img_BestKernels() { return kernels().best(); }
 
 std::size_t vyn_img_EncodeLine(const vyn_Byte *line, std::size_t width, vyn_Byte *out) {
   vyn_Byte *end = nullptr;
-  switch (kernels_in_use()) {
+  switch (kernels().use()) {
 #if VYN_IMG_BLOCKS
     case VYN_IMG_KERNELS_AVX512: end = encode_avx512(line, width, out); break;
     case VYN_IMG_KERNELS_SSSE3: end = encode_ssse3(line, width, out); break;
@@ -441,7 +438,7 @@ std::size_t vyn_img_EncodeLine(const vyn_Byte *line, std::size_t width, vyn_Byte
 
 std::size_t vyn_img_DecodePackets(const vyn_Byte **p, const vyn_Byte *end, vyn_Byte *line,
                                   std::size_t x, std::size_t width) {
-  switch (kernels_in_use()) {
+  switch (kernels().use()) {
 #if VYN_IMG_BLOCKS
     case VYN_IMG_KERNELS_AVX512: return decode_avx512(p, end, line, x, width);
     case VYN_IMG_KERNELS_SSSE3: return decode_ssse3(p, end, line, x, width);

@@ -3,6 +3,7 @@
 // s * 43691 >> 17, which equals s / 3 truncated for every such sum.
 #include <cstdint>
 
+#include "vyn_lanes.h"
 #include "vyn_pixl.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -23,9 +24,9 @@ int lanes_supported() {
   return VYN_PIXL_LANES_PLAIN;
 }
 
-int &lanes_in_use() {
-  static int lanes = lanes_supported();
-  return lanes;
+vyn_LaneChoice &lanes() {
+  static vyn_LaneChoice choice(lanes_supported());
+  return choice;
 }
 
 // Pixels from .. width-1 of the line at in, one at a time.
@@ -135,21 +136,18 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t gray_avx512(
 
 }  // namespace
 
-int vyn_pixl_SetGrayLanes(int lanes) {
-  const int before = lanes_in_use();
-  if (lanes >= VYN_PIXL_LANES_PLAIN && lanes <= lanes_supported()) lanes_in_use() = lanes;
-  return before;
-}
+int vyn_pixl_SetGrayLanes(int set) { return lanes().set(set); }
 
-int vyn_pixl_BestGrayLanes() { return lanes_supported(); }
+int vyn_pixl_BestGrayLanes() { return lanes().best(); }
 
 void vyn_pixl_GrayMean(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width) {
   const vyn_Byte *src = vyn_IMG_LineBytes(in);
   vyn_Byte *dst = vyn_IMG_LineBytes(out);
   std::size_t x = 0;
 #if VYN_PIXL_SIMD
-  if (lanes_in_use() == VYN_PIXL_LANES_AVX512) x = gray_avx512(src, dst, width);
-  if (lanes_in_use() == VYN_PIXL_LANES_SSSE3) x = gray_ssse3(src, dst, width);
+  const int use = lanes().use();
+  if (use == VYN_PIXL_LANES_AVX512) x = gray_avx512(src, dst, width);
+  if (use == VYN_PIXL_LANES_SSSE3) x = gray_ssse3(src, dst, width);
 #endif
   gray_plain(src, dst, x, width);
 }
