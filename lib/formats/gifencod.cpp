@@ -8,8 +8,9 @@
 //   char_out()   the sub-block writer: collects 254 bytes per sub-block;
 //   put_bytes()  the funnel: a block buffer drained into the file or memory.
 // The tables and buffers are module-wide and fixed in size, so an encoding
-// allocates nothing; the packer's few words live in compress() while it
-// runs, where they stay in registers across the pixel callback.
+// allocates nothing; the packer's few words and the position of the next
+// pixel live in compress() while it runs, where the compiler can keep them
+// in registers across the pixel callback.
 #include "gifencod.h"
 
 #include <cstdio>
@@ -99,8 +100,8 @@ int flush_char(int count) {
 
 // ---- pixel order ----------------------------------------------------------
 
-// Where the next pixel comes from while compress() runs: a local object,
-// kept in registers across the pixel callback.
+// Where the next pixel comes from while compress() runs: a local object of
+// compress(), so that the callback, which cannot reach it, leaves it alone.
 struct Pixels {
   int curx, cury;          // the next pixel
   int Pass;                // interlace pass, 0..3
@@ -139,8 +140,8 @@ struct Pixels {
 
 // ---- bit packer and sub-block writer --------------------------------------
 
-// The packer's state while compress() runs: a local object, so that the
-// compiler keeps it in registers across the pixel callback.
+// The packer's state while compress() runs: a local object of compress(),
+// which the compiler need not reload after every pixel callback.
 struct Packer {
   int n_bits;               // width of the next code
   code_int maxcode;         // largest code that width holds
