@@ -37,6 +37,7 @@ int Width, Height;
 int Interlace;
 int PixelMask;           // the indices a colour table of 2^bits entries allows
 ifunptr GetPixelFn;
+rowfunptr GetRowFn;
 
 // String table.
 count_int htab[hsize];
@@ -100,29 +101,13 @@ int flush_char(int count) {
 
 // ---- pixel order ----------------------------------------------------------
 
-// Where the next pixel comes from while compress() runs: a local object of
-// compress(), so that the callback, which cannot reach it, leaves it alone.
-struct Pixels {
-  int curx, cury;          // the next pixel
-  int Pass;                // interlace pass, 0..3
-  std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
+// Rows in storage order: raster order, or the four interlace passes.
+struct RowOrder {
+  int cury = 0;  // the row of the next pixel
+  int Pass = 0;  // interlace pass, 0..3
 
-  // The next pixel in storage order, or -1 when all have been fetched.
-  int GIFNextPixel() {
-    if (CountDown == 0) return -1;
-    --CountDown;
-    const int r = GetPixelFn(curx, cury);
-    if (++curx == Width) BumpRow();
-    if (r == -1) {
-      CountDown = 0;  // the callback ended the pixels
-      return -1;
-    }
-    return r & PixelMask;
-  }
-
-  // Moves to the first pixel of the next row of the pass.
+  // Moves to the next row of the pass.
   void BumpRow() {
-    curx = 0;
     if (!Interlace) {
       ++cury;
       return;
@@ -135,6 +120,63 @@ struct Pixels {
       ++Pass;
       cury = first[Pass];
     }
+  }
+};
+
+// Where the next pixel comes from while compress() runs: a local object of
+// compress(), so that the callback, which cannot reach it, leaves it alone.
+// One pixel callback per pixel.
+struct Pixels {
+  int curx = 0;            // column of the next pixel
+  RowOrder rows;
+  std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
+
+  explicit Pixels(std::int64_t count) : CountDown(count) {}
+
+  // The next pixel in storage order, or -1 when all have been fetched.
+  int GIFNextPixel() {
+    if (CountDown == 0) return -1;
+    --CountDown;
+    const int r = GetPixelFn(curx, rows.cury);
+    if (++curx == Width) {
+      curx = 0;
+      rows.BumpRow();
+    }
+    if (r == -1) {
+      CountDown = 0;  // the callback ended the pixels
+      return -1;
+    }
+    return r & PixelMask;
+  }
+};
+
+// The same pixels taken from whole rows: one row callback per row, which
+// ends the pixels by giving no row.
+struct RowPixels {
+  const unsigned char *row = nullptr;  // the current row, null before its first pixel
+  int curx = 0;
+  RowOrder rows;
+  std::int64_t CountDown;
+
+  explicit RowPixels(std::int64_t count) : CountDown(count) {}
+
+  int GIFNextPixel() {
+    if (CountDown == 0) return -1;
+    --CountDown;
+    if (row == nullptr) {
+      row = GetRowFn(rows.cury);
+      if (row == nullptr) {
+        CountDown = 0;
+        return -1;
+      }
+    }
+    const int r = row[curx];
+    if (++curx == Width) {
+      curx = 0;
+      row = nullptr;
+      rows.BumpRow();
+    }
+    return r & PixelMask;
   }
 };
 
@@ -211,13 +253,14 @@ void cl_hash() {
   for (count_int &h : htab) h = -1;
 }
 
+template <class Source>
 void compress(int init_bits) {
   g_init_bits = init_bits;
   ClearCode = 1 << (init_bits - 1);
   EOFCode = ClearCode + 1;
   code_int free_ent = ClearCode + 2;
   Packer out{init_bits, MAXCODE(init_bits), 0, 0, false, 0};
-  Pixels in{0, 0, 0, static_cast<std::int64_t>(Width) * Height};
+  Source in(static_cast<std::int64_t>(Width) * Height);
 
   code_int ent = in.GIFNextPixel();
 
@@ -278,21 +321,24 @@ void compress(int init_bits) {
 // ---- the file -------------------------------------------------------------
 
 bool request_ok(int GWidth, int GHeight, int BitsPerPixel, const int *Red, const int *Green,
-                const int *Blue, ifunptr GetPixel) {
+                const int *Blue, bool have_pixels) {
   return GWidth >= 1 && GWidth <= 65535 && GHeight >= 1 && GHeight <= 65535 &&
          BitsPerPixel >= 1 && BitsPerPixel <= 8 && Red != nullptr && Green != nullptr &&
-         Blue != nullptr && GetPixel != nullptr;
+         Blue != nullptr && have_pixels;
 }
 
-// Writes the whole file through the funnel.
+// Writes the whole file through the funnel, the pixels from GetPixel, or
+// from GetRow when GetPixel is null.
 void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPerPixel,
-            const int *Red, const int *Green, const int *Blue, ifunptr GetPixel) {
+            const int *Red, const int *Green, const int *Blue, ifunptr GetPixel,
+            rowfunptr GetRow) {
   const int ColorMapSize = 1 << BitsPerPixel;
   Width = GWidth;
   Height = GHeight;
   Interlace = GInterlace != 0;
   PixelMask = ColorMapSize - 1;
   GetPixelFn = GetPixel;
+  GetRowFn = GetRow;
   const int InitCodeSize = BitsPerPixel <= 1 ? 2 : BitsPerPixel;
 
   static const unsigned char signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
@@ -314,7 +360,10 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
   Putword(GHeight);
   put_byte(Interlace ? 0x40 : 0x00);
   put_byte(InitCodeSize);
-  compress(InitCodeSize + 1);
+  if (GetPixel != nullptr)
+    compress<Pixels>(InitCodeSize + 1);
+  else
+    compress<RowPixels>(InitCodeSize + 1);
   put_byte(0);
   put_byte(';');
   drain();
@@ -329,10 +378,13 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
 
 void GIFEncodeCannotCreate() { fail("error: could not open output file\n"); }
 
-void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
-               int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
-               ifunptr GetPixel) {
-  if (!request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel)) {
+namespace {
+
+void encode_file(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+                 int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+                 ifunptr GetPixel, rowfunptr GetRow) {
+  if (!request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue,
+                  GetPixel != nullptr || GetRow != nullptr)) {
     std::printf("error: cannot encode a %d by %d picture of %d bits per pixel\n", GWidth, GHeight,
                 BitsPerPixel);
     std::exit(1);
@@ -342,23 +394,54 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
   g_outmem = nullptr;
   olen = 0;
   write_failed = false;
-  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel, GetRow);
   const bool flushed = std::fflush(g_outfile) == 0 && std::ferror(g_outfile) == 0;
   const bool closed = std::fclose(g_outfile) == 0;
   g_outfile = nullptr;
   if (write_failed || !flushed || !closed) fail("error writing output file\n");
 }
 
-bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
-                       int Background, int BitsPerPixel, const int *Red, const int *Green,
-                       const int *Blue, ifunptr GetPixel) {
-  if (out == nullptr || !request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel))
+bool encode_memory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
+                   int Background, int BitsPerPixel, const int *Red, const int *Green,
+                   const int *Blue, ifunptr GetPixel, rowfunptr GetRow) {
+  if (out == nullptr || !request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue,
+                                    GetPixel != nullptr || GetRow != nullptr))
     return false;
   g_outfile = nullptr;
   g_outmem = out;
   olen = 0;
   write_failed = false;
-  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel, GetRow);
   g_outmem = nullptr;
   return true;
+}
+
+}  // namespace
+
+void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+               int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+               ifunptr GetPixel) {
+  encode_file(FName, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue,
+              GetPixel, nullptr);
+}
+
+void GIFEncodeRows(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+                   int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+                   rowfunptr GetRow) {
+  encode_file(FName, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue,
+              nullptr, GetRow);
+}
+
+bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
+                       int Background, int BitsPerPixel, const int *Red, const int *Green,
+                       const int *Blue, ifunptr GetPixel) {
+  return encode_memory(out, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green,
+                       Blue, GetPixel, nullptr);
+}
+
+bool GIFEncodeRowsToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight,
+                           int GInterlace, int Background, int BitsPerPixel, const int *Red,
+                           const int *Green, const int *Blue, rowfunptr GetRow) {
+  return encode_memory(out, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green,
+                       Blue, nullptr, GetRow);
 }

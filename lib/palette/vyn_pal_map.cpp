@@ -251,12 +251,27 @@ void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
   }
   // Neither noise nor ordered dithering: every pixel is its colour's index,
   // taken a stretch of the line buffer at a time.
+  const bool adaptive = pal_method != VYN_PAL_FIXED_GRAY && pal_method != VYN_PAL_FIXED_884 &&
+                        pal_method != VYN_PAL_FIXED_676;
   for (int x = 0; x < pal_width;) {
     if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
     const int n = std::min(pal_width - x, pal_width - rgb_pos);
     const vyn_IMG_PixelValue *p = pal_line.data() + rgb_pos;
-    for (int i = 0; i < n; ++i)
-      out[x + i] = static_cast<vyn_Byte>(color_to_index(p[i].b[0] >> 2, p[i].b[1] >> 2, p[i].b[2] >> 2));
+    if (adaptive) {
+      // The tree's nodes of the colours a little ahead are fetched early:
+      // on a busy picture they are scattered over the whole table.
+      constexpr int kAhead = 16;
+      for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+          const vyn_IMG_PixelValue &q = p[i + kAhead];
+          __builtin_prefetch(&g_node[color_id(q.b[0] >> 2, q.b[1] >> 2, q.b[2] >> 2)]);
+        }
+        out[x + i] = static_cast<vyn_Byte>(color_to_index(p[i].b[0] >> 2, p[i].b[1] >> 2, p[i].b[2] >> 2));
+      }
+    } else {
+      for (int i = 0; i < n; ++i)
+        out[x + i] = static_cast<vyn_Byte>(color_to_index(p[i].b[0] >> 2, p[i].b[1] >> 2, p[i].b[2] >> 2));
+    }
     x += n;
     rgb_pos += n;
     // The last pixel of the last line: the line buffer is done with.

@@ -443,3 +443,63 @@ TEST(GifEncode, CodesAreThoseOfThePlainStringTable) {
     ASSERT_TRUE(LzwData(f) == ReferenceLzw(px, c.bits)) << c.name;
   }
 }
+
+namespace {
+
+// The row source serves the same picture as Pixel, a row at a time, as
+// bytes (indices above the table are kept to check the masking).
+std::vector<unsigned char> gRowBytes;
+std::vector<int> gRowsServed;
+int gEndRow = -1;  // the row the source refuses (ends the pixels), -1 none
+
+const unsigned char *Row(int y) {
+  gRowsServed.push_back(y);
+  if (y == gEndRow) return nullptr;
+  for (int x = 0; x < gW; ++x)
+    gRowBytes[static_cast<std::size_t>(x)] =
+        static_cast<unsigned char>(gPixels[static_cast<std::size_t>(y) * gW + x]);
+  return gRowBytes.data();
+}
+
+int PixelEndingAt(int x, int y) { return y == gEndRow ? -1 : Pixel(x, y); }
+
+}  // namespace
+
+TEST(GifEncode, RowSourceWritesTheBytesOfThePixelCallback) {
+  const struct {
+    int w, h, bits, interlace, end_row;
+    int mask;
+  } cases[] = {
+      {1, 1, 8, 0, -1, 255},      {7, 5, 1, 0, -1, 1},     {50, 20, 8, 0, -1, 255},
+      {300, 200, 8, 0, -1, 255},  {300, 200, 4, 0, -1, 15}, {301, 17, 8, 1, -1, 255},
+      {64, 64, 3, 1, -1, 255},    {40, 30, 8, 0, 13, 255},  {40, 30, 8, 1, 5, 255},
+      {2000, 40, 8, 0, -1, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bits " << c.bits << " interlace "
+                                    << c.interlace << " end " << c.end_row);
+    SetTable();
+    gW = c.w;
+    gPixels = Noise(static_cast<std::size_t>(c.w) * c.h, c.mask);
+    gEndRow = c.end_row;
+    gRowsAsked.clear();
+    Bytes by_pixel, by_row;
+    ASSERT_TRUE(GIFEncodeToMemory(&by_pixel, c.w, c.h, c.interlace, 0, c.bits, gRed, gGreen, gBlue,
+                                  PixelEndingAt));
+    gRowBytes.assign(static_cast<std::size_t>(c.w), 0);
+    gRowsServed.clear();
+    ASSERT_TRUE(GIFEncodeRowsToMemory(&by_row, c.w, c.h, c.interlace, 0, c.bits, gRed, gGreen,
+                                      gBlue, Row));
+    EXPECT_EQ(by_row, by_pixel);
+    // One call per row, in the order the pixel callback was asked for rows.
+    std::vector<int> rows = c.interlace ? InterlacedRows(c.h) : std::vector<int>();
+    if (!c.interlace)
+      for (int y = 0; y < c.h; ++y) rows.push_back(y);
+    if (c.end_row >= 0) rows.resize(std::find(rows.begin(), rows.end(), c.end_row) - rows.begin() + 1);
+    EXPECT_EQ(gRowsServed, rows);
+  }
+  gEndRow = -1;
+  Bytes out;
+  EXPECT_FALSE(GIFEncodeRowsToMemory(&out, 1, 1, 0, 0, 8, gRed, gGreen, gBlue, nullptr));
+  EXPECT_TRUE(out.empty());
+}
