@@ -148,6 +148,13 @@ struct Pixels {
     }
     return r & PixelMask;
   }
+
+  // Calls f with every pixel still to fetch.
+  template <class F>
+  void ForEach(F &&f) {
+    int c;
+    while ((c = GIFNextPixel()) != -1) f(c);
+  }
 };
 
 // The same pixels taken from whole rows: one row callback per row, which
@@ -177,6 +184,30 @@ struct RowPixels {
       rows.BumpRow();
     }
     return r & PixelMask;
+  }
+
+  // Calls f with every pixel still to fetch, a row at a time.
+  template <class F>
+  void ForEach(F &&f) {
+    while (CountDown > 0) {
+      if (row == nullptr) {
+        row = GetRowFn(rows.cury);
+        if (row == nullptr) {
+          CountDown = 0;
+          return;
+        }
+      }
+      // A row begun is fetched to its end: CountDown counts whole rows
+      // beyond it.
+      const int n = Width - curx;
+      const unsigned char *p = row + curx;
+      const int mask = PixelMask;
+      for (int k = 0; k < n; ++k) f(p[k] & mask);
+      CountDown -= n;
+      curx = 0;
+      row = nullptr;
+      rows.BumpRow();
+    }
   }
 };
 
@@ -275,15 +306,15 @@ void compress(int init_bits) {
     return;
   }
 
-  int c;
-  while ((c = in.GIFNextPixel()) != -1) {
+  // Every pixel after the first extends the string or emits its code.
+  in.ForEach([&](const int c) {
     const count_int fcode = static_cast<count_int>((static_cast<std::uint32_t>(c) << maxbits) +
                                                    static_cast<std::uint32_t>(ent));
     int i = (c << hshift) ^ ent;  // below 4096 + 256: always a slot
 
     if (htab[i] == fcode) {
       ent = codetab[i];
-      continue;
+      return;
     }
     if (htab[i] >= 0) {  // slot in use: secondary probe
       const int disp = i == 0 ? 1 : hsize - i;
@@ -298,7 +329,7 @@ void compress(int init_bits) {
       } while (htab[i] > 0);
       if (found) {
         ent = codetab[i];
-        continue;
+        return;
       }
     }
     out.output(ent, free_ent);
@@ -313,7 +344,7 @@ void compress(int init_bits) {
       out.clear_flg = true;
       out.output(ClearCode, free_ent);
     }
-  }
+  });
   out.output(ent, free_ent);
   out.output_end(free_ent);
 }
