@@ -91,10 +91,7 @@ vyn_file_Error count_tree(vyn_IMG_File *img) {
       return err;
     }
     const std::size_t w = pal_line.size();
-    for (std::size_t x = 0; x < w; ++x) {
-      const vyn_IMG_PixelValue &p = pal_line[x];
-      ids[x] = color_id(p.b[0] >> 2, p.b[1] >> 2, p.b[2] >> 2);
-    }
+    row_ids(pal_line.data(), static_cast<int>(w), ids.data());
     for (std::size_t x = 0; x < w; ++x) {
       if (x + kAhead < w) __builtin_prefetch(&g_node[ids[x + kAhead]], 1);
       tree_add(ids[x], n);

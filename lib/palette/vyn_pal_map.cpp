@@ -23,6 +23,8 @@ std::vector<std::int32_t> fs_rows[2][3];  // [set][byte], pal_width + 1 entries 
 
 std::uint32_t noise_state = 1;
 
+std::vector<int> map_ids;  // the colours of a stretch of a row, for vyn_pal_GetPixelRow
+
 // Indexed [x mod 4][y mod 4]; used doubled.
 const int order_matrix[4][4] = {{-7, 1, -5, 3}, {5, -3, 7, -1}, {-4, 4, -6, 2}, {8, 0, 6, -2}};
 
@@ -175,6 +177,7 @@ void reset_map() {
   for (auto &set : fs_rows)
     for (auto &row : set) std::vector<std::int32_t>().swap(row);
   noise_state = 1;
+  std::vector<int>().swap(map_ids);
 }
 
 }  // namespace vynpal
@@ -253,20 +256,25 @@ void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
   // taken a stretch of the line buffer at a time.
   const bool adaptive = pal_method != VYN_PAL_FIXED_GRAY && pal_method != VYN_PAL_FIXED_884 &&
                         pal_method != VYN_PAL_FIXED_676;
+  if (adaptive && map_ids.size() != static_cast<std::size_t>(pal_width)) map_ids.resize(pal_width);
   for (int x = 0; x < pal_width;) {
     if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
     const int n = std::min(pal_width - x, pal_width - rgb_pos);
     const vyn_IMG_PixelValue *p = pal_line.data() + rgb_pos;
     if (adaptive) {
-      // The tree's nodes of the colours a little ahead are fetched early:
-      // on a busy picture they are scattered over the whole table.
+      // The colours of the stretch first; then their tree nodes, each
+      // fetched sixteen pixels ahead: on a busy picture they are scattered
+      // over the whole table.  A colour met for the first time is searched
+      // and cached as color_to_index does, before the next pixel is looked at.
+      int *ids = map_ids.data();
+      row_ids(p, n, ids);
       constexpr int kAhead = 16;
       for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-          const vyn_IMG_PixelValue &q = p[i + kAhead];
-          __builtin_prefetch(&g_node[color_id(q.b[0] >> 2, q.b[1] >> 2, q.b[2] >> 2)]);
-        }
-        out[x + i] = static_cast<vyn_Byte>(color_to_index(p[i].b[0] >> 2, p[i].b[1] >> 2, p[i].b[2] >> 2));
+        if (i + kAhead < n) __builtin_prefetch(&g_node[ids[i + kAhead]]);
+        const int id = ids[i];
+        const std::uint32_t v = g_node[id];
+        out[x + i] = static_cast<vyn_Byte>(v & kPresent ? static_cast<int>(v & kValue)
+                                                        : color_to_index(id >> 12, id >> 6, id));
       }
     } else {
       for (int i = 0; i < n; ++i)
@@ -276,8 +284,10 @@ void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
     rgb_pos += n;
     // The last pixel of the last line: the line buffer is done with.
     if (rgb_pos == pal_width && pal_img->inext_line == pal_img->isizey &&
-        rgb_pos == pal_img->isizex)
+        rgb_pos == pal_img->isizex) {
       std::vector<vyn_IMG_PixelValue>().swap(pal_line);
+      std::vector<int>().swap(map_ids);
+    }
   }
 }
 
