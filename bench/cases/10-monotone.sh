@@ -1,7 +1,7 @@
 # MONOTONE against ppmtopgm, vips bandmean and ImageMagick's average grayscale.
-for kind in smooth noise; do
-  bench "monotone $kind 4000x3000" -- "$BIN/monotone $kind.img out.img" \
-    -- ppmtopgm "ppmtopgm $kind.ppm > out.pgm" \
-    -- vips "vips bandmean $kind.ppm out.v" \
-    -- convert "$CONVERT $kind.ppm -grayscale average out.ppm"
+for pic in $PICTURES; do
+  bench "monotone $(picture "$pic")" "$pic.img" -- "$BIN/monotone $pic.img out.img" \
+    -- ppmtopgm "ppmtopgm $pic.ppm > out.pgm" \
+    -- vips "vips bandmean $pic.ppm out.v" \
+    -- convert "$CONVERT $pic.ppm -grayscale average out.ppm"
 done

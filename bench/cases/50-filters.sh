@@ -12,25 +12,29 @@ filters="$top/programs/kernapp/filters"
 gauss_row() {
   awk -v s="$1" 'BEGIN { for (k = -s; k <= s; k++) printf "%s%.6f", (k > -s ? "," : ""), exp(-k*k/(2*s*s)) }'
 }
-
-for sigma in 1 3 10; do
-  bench "softlens sigma $sigma 4000x3000" -- "$BIN/softlens $sigma noise.img out.img" \
-    -- vips "vips gaussblur noise.ppm out.v $sigma --min-ampl 0.6" \
-    -- convert "$CONVERT noise.ppm -blur 0x$sigma out.ppm" \
-    -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize noise.ppm | pamflip -transpose | pnmconvol -matrix='$(gauss_row $sigma)' -normalize | pamflip -transpose > out.ppm"
-done
-
-# Sigma 0 is a one-tap copy: what is left is reading the input, the working
-# file's write and re-read and the output's write, against vips's own copy.
-bench "softlens sigma 0 4000x3000" -- "$BIN/softlens 0 noise.img out.img" \
-  -- vips "vips copy noise.ppm out.v"
-
 printf '3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n' > "$WORK/sharpen.vmat"
-bench "kernapp sharpen 4000x3000" -- "$BIN/kernapp $filters/sharpen.flt noise.img out.img" \
-  -- vips "vips conv noise.ppm out.v sharpen.vmat --precision integer" \
-  -- pnmconvol "pnmconvol -matrix='0,-1,0;-1,5,-1;0,-1,0' noise.ppm > out.ppm" \
-  -- convert "$CONVERT noise.ppm -morphology Correlate '3x3: 0,-1,0 -1,5,-1 0,-1,0' out.ppm"
 
-bench "rank median 3x3 4000x3000" -- "$TOOLS/rankfilt median noise.img out.img" \
-  -- vips "vips rank noise.ppm out.v 3 3 4" \
-  -- convert "$CONVERT noise.ppm -statistic median 3x3 out.ppm"
+for pic in $PICTURES; do
+  label=$(picture "$pic")
+  for sigma in 1 3 10; do
+    bench "softlens sigma $sigma $label" "$pic.img" -- "$BIN/softlens $sigma $pic.img out.img" \
+      -- vips "vips gaussblur $pic.ppm out.v $sigma --min-ampl 0.6" \
+      -- convert "$CONVERT $pic.ppm -blur 0x$sigma out.ppm" \
+      -- pnmconvol "pnmconvol -matrix='$(gauss_row $sigma)' -normalize $pic.ppm | pamflip -transpose | pnmconvol -matrix='$(gauss_row $sigma)' -normalize | pamflip -transpose > out.ppm"
+  done
+
+  # Sigma 0 is a one-tap copy: what is left is reading the input, the
+  # working file's write and re-read and the output's write, against
+  # vips's own copy.
+  bench "softlens sigma 0 $label" "$pic.img" -- "$BIN/softlens 0 $pic.img out.img" \
+    -- vips "vips copy $pic.ppm out.v"
+
+  bench "kernapp sharpen $label" "$pic.img" -- "$BIN/kernapp $filters/sharpen.flt $pic.img out.img" \
+    -- vips "vips conv $pic.ppm out.v sharpen.vmat --precision integer" \
+    -- pnmconvol "pnmconvol -matrix='0,-1,0;-1,5,-1;0,-1,0' $pic.ppm > out.ppm" \
+    -- convert "$CONVERT $pic.ppm -morphology Correlate '3x3: 0,-1,0 -1,5,-1 0,-1,0' out.ppm"
+
+  bench "rank median 3x3 $label" "$pic.img" -- "$TOOLS/rankfilt median $pic.img out.img" \
+    -- vips "vips rank $pic.ppm out.v 3 3 4" \
+    -- convert "$CONVERT $pic.ppm -statistic median 3x3 out.ppm"
+done

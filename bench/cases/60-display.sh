@@ -1,6 +1,7 @@
-# SUNSHADE (headless) on a 4000x3000 height field against ImageMagick's
-# shading with the same light (angle 150, 45 degrees up); MESAVIEW's drawing
-# time for a 640x480 height field in every plot mode (no peer).
+# SUNSHADE (headless) on a 4000x3000 height field and on the pictures (their
+# gray as height) against ImageMagick's shading with the same light (angle
+# 150, 45 degrees up); MESAVIEW's drawing time for a 640x480 height field in
+# every plot mode and for the small photographs in the shaded mode (no peer).
 if [ ! -f height.img ]; then
   "$TOOLS/mkpicture" height 4000 3000 height.ppm
   "$TOOLS/ppm2img" height.ppm height.img >/dev/null
@@ -9,8 +10,15 @@ if [ ! -f height640.img ]; then
   "$TOOLS/mkpicture" height 640 480 height640.ppm
   "$TOOLS/ppm2img" height640.ppm height640.img >/dev/null
 fi
-bench "sunshade height 4000x3000" -- "$BIN/sunshade-headless -la 150 -lt 45 height.img out.img" \
-  -- convert "$CONVERT height.ppm -shade 150x45 out.ppm"
+for pic in height $PICTURES; do
+  bench "sunshade $(picture "$pic")" "$pic.img" -- "$BIN/sunshade-headless -la 150 -lt 45 $pic.img out.img" \
+    -- convert "$CONVERT $pic.ppm -shade 150x45 out.ppm"
+done
 for mode in p w wh ws whs s sl; do
-  bench "mesaview -$mode height 640x480" -- "$BIN/mesaview-headless -$mode -g 1.5 1.5 -h 0.5 height640.img"
+  bench "mesaview -$mode $(picture height640)" - -- "$BIN/mesaview-headless -$mode -g 1.5 1.5 -h 0.5 height640.img"
+done
+for pic in $PICTURES; do
+  case $pic in
+    *-small) bench "mesaview -s $(picture "$pic")" - -- "$BIN/mesaview-headless -s -g 1.5 1.5 -h 0.5 $pic.img" ;;
+  esac
 done

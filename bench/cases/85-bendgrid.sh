@@ -8,5 +8,5 @@ if [ ! -f bend320.pcx ]; then
   "$TOOLS/ppm2img" bend320.ppm bend320.img >/dev/null
   "$BIN/tonecut" -f 0 bend320.img bend320.pcx >/dev/null
 fi
-bench "bendgrid warp 320x200, one" -- "$TOOLS/warpbench bend320.pcx 1"
+bench "bendgrid warp 320x200, one" - -- "$TOOLS/warpbench bend320.pcx 1"
 echo "    $("$TOOLS/warpbench" bend320.pcx 200 2>/dev/null | tail -n 1)"

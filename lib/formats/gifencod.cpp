@@ -7,7 +7,10 @@
 //                and passes whole bytes on;
 //   char_out()   the sub-block writer: collects 254 bytes per sub-block;
 //   put_bytes()  the funnel: a block buffer drained into the file or memory.
-// All state is module-wide and fixed in size, so an encoding allocates nothing.
+// The tables and buffers are module-wide and fixed in size, so an encoding
+// allocates nothing; the packer's few words and the position of the next
+// pixel live in compress() while it runs, where the compiler can keep them
+// in registers across the pixel callback.
 #include "gifencod.h"
 
 #include <cstdio>
@@ -25,39 +28,27 @@ constexpr int maxbits = 12;             // widest code
 constexpr code_int maxmaxcode = 1 << maxbits;  // 4096: first code never assigned
 constexpr int kSubBlock = 254;          // bytes per full data sub-block
 
-constexpr std::uint32_t masks[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
-                                     0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
-                                     0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
-
 constexpr code_int MAXCODE(int n_bits) { return (1 << n_bits) - 1; }
 
 // ---- module-wide state ----------------------------------------------------
 
-// Pixel order.
+// The picture and its pixels (the position of the next pixel is compress()'s).
 int Width, Height;
-int curx, cury;
-std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
-int Interlace, Pass;
+int Interlace;
 int PixelMask;           // the indices a colour table of 2^bits entries allows
 ifunptr GetPixelFn;
+rowfunptr GetRowFn;
 
 // String table.
 count_int htab[hsize];
 std::uint16_t codetab[hsize];
 
-// Bit packer.
+// Codes.
 int g_init_bits;
-int n_bits;
-code_int maxcode;
 code_int ClearCode, EOFCode;
-code_int free_ent;
-int clear_flg;
-std::uint32_t cur_accum;
-int cur_bits;
 
 // Sub-block writer.
 char_type accum[256];
-int a_count;
 
 // Output funnel: the file or the memory buffer, behind one block buffer.
 std::FILE *g_outfile;
@@ -98,95 +89,194 @@ void Putword(int w) {
 
 // ---- sub-block writer -----------------------------------------------------
 
-void char_init() { a_count = 0; }
-
-// Writes the collected bytes as one sub-block (length byte first).
-void flush_char() {
-  if (a_count > 0) {
-    put_byte(a_count);
-    put_bytes(accum, static_cast<std::size_t>(a_count));
-    a_count = 0;
+// Writes the first count bytes of accum as one sub-block (length byte
+// first); returns the bytes left collected, 0.
+int flush_char(int count) {
+  if (count > 0) {
+    put_byte(count);
+    put_bytes(accum, static_cast<std::size_t>(count));
   }
-}
-
-void char_out(int c) {
-  accum[a_count++] = static_cast<char_type>(c);
-  if (a_count >= kSubBlock) flush_char();
-}
-
-// ---- bit packer -----------------------------------------------------------
-
-// Packs one code at the current width; after it, widens the codes when the
-// table has outgrown them, or returns to the initial width after a clear.
-// The end code also flushes the pending bits and the last sub-block.
-void output(code_int code) {
-  cur_accum &= masks[cur_bits];
-  if (cur_bits > 0)
-    cur_accum |= static_cast<std::uint32_t>(code) << cur_bits;
-  else
-    cur_accum = static_cast<std::uint32_t>(code);
-  cur_bits += n_bits;
-
-  while (cur_bits >= 8) {
-    char_out(static_cast<int>(cur_accum & 0xFF));
-    cur_accum >>= 8;
-    cur_bits -= 8;
-  }
-
-  if (free_ent > maxcode || clear_flg) {
-    if (clear_flg) {
-      n_bits = g_init_bits;
-      maxcode = MAXCODE(n_bits);
-      clear_flg = 0;
-    } else {
-      ++n_bits;
-      maxcode = n_bits == maxbits ? maxmaxcode : MAXCODE(n_bits);
-    }
-  }
-
-  if (code == EOFCode) {
-    while (cur_bits > 0) {
-      char_out(static_cast<int>(cur_accum & 0xFF));
-      cur_accum >>= 8;
-      cur_bits -= 8;
-    }
-    flush_char();
-  }
+  return 0;
 }
 
 // ---- pixel order ----------------------------------------------------------
 
-// Moves to the next pixel: along the row, then to the next row of the pass.
-void BumpPixel() {
-  ++curx;
-  if (curx != Width) return;
-  curx = 0;
-  if (!Interlace) {
-    ++cury;
-    return;
-  }
-  static const int step[4] = {8, 8, 4, 2};
-  static const int first[4] = {0, 4, 2, 1};
-  cury += step[Pass];
-  // Passes whose first row lies below the picture are skipped.
-  while (cury >= Height && Pass < 3) {
-    ++Pass;
-    cury = first[Pass];
-  }
-}
+// Rows in storage order: raster order, or the four interlace passes.
+struct RowOrder {
+  int cury = 0;  // the row of the next pixel
+  int Pass = 0;  // interlace pass, 0..3
 
-// The next pixel in storage order, or -1 when all have been fetched.
-int GIFNextPixel() {
-  if (CountDown == 0) return -1;
-  --CountDown;
-  const int r = GetPixelFn(curx, cury);
-  BumpPixel();
-  if (r == -1) {
-    CountDown = 0;  // the callback ended the pixels
-    return -1;
+  // Moves to the next row of the pass.
+  void BumpRow() {
+    if (!Interlace) {
+      ++cury;
+      return;
+    }
+    static const int step[4] = {8, 8, 4, 2};
+    static const int first[4] = {0, 4, 2, 1};
+    cury += step[Pass];
+    // Passes whose first row lies below the picture are skipped.
+    while (cury >= Height && Pass < 3) {
+      ++Pass;
+      cury = first[Pass];
+    }
   }
-  return r & PixelMask;
-}
+};
+
+// Where the next pixel comes from while compress() runs: a local object of
+// compress(), so that the callback, which cannot reach it, leaves it alone.
+// One pixel callback per pixel.
+struct Pixels {
+  int curx = 0;            // column of the next pixel
+  RowOrder rows;
+  std::int64_t CountDown;  // pixels still to fetch (64-bit: 65535 x 65535 fits)
+
+  explicit Pixels(std::int64_t count) : CountDown(count) {}
+
+  // The next pixel in storage order, or -1 when all have been fetched.
+  int GIFNextPixel() {
+    if (CountDown == 0) return -1;
+    --CountDown;
+    const int r = GetPixelFn(curx, rows.cury);
+    if (++curx == Width) {
+      curx = 0;
+      rows.BumpRow();
+    }
+    if (r == -1) {
+      CountDown = 0;  // the callback ended the pixels
+      return -1;
+    }
+    return r & PixelMask;
+  }
+
+  // Calls f with every pixel still to fetch.
+  template <class F>
+  void ForEach(F &&f) {
+    int c;
+    while ((c = GIFNextPixel()) != -1) f(c);
+  }
+};
+
+// The same pixels taken from whole rows: one row callback per row, which
+// ends the pixels by giving no row.
+struct RowPixels {
+  const unsigned char *row = nullptr;  // the current row, null before its first pixel
+  int curx = 0;
+  RowOrder rows;
+  std::int64_t CountDown;
+
+  explicit RowPixels(std::int64_t count) : CountDown(count) {}
+
+  int GIFNextPixel() {
+    if (CountDown == 0) return -1;
+    --CountDown;
+    if (row == nullptr) {
+      row = GetRowFn(rows.cury);
+      if (row == nullptr) {
+        CountDown = 0;
+        return -1;
+      }
+    }
+    const int r = row[curx];
+    if (++curx == Width) {
+      curx = 0;
+      row = nullptr;
+      rows.BumpRow();
+    }
+    return r & PixelMask;
+  }
+
+  // Calls f with every pixel still to fetch, a row at a time.
+  template <class F>
+  void ForEach(F &&f) {
+    while (CountDown > 0) {
+      if (row == nullptr) {
+        row = GetRowFn(rows.cury);
+        if (row == nullptr) {
+          CountDown = 0;
+          return;
+        }
+      }
+      // A row begun is fetched to its end: CountDown counts whole rows
+      // beyond it.
+      const int n = Width - curx;
+      const unsigned char *p = row + curx;
+      const int mask = PixelMask;
+      for (int k = 0; k < n; ++k) f(p[k] & mask);
+      CountDown -= n;
+      curx = 0;
+      row = nullptr;
+      rows.BumpRow();
+    }
+  }
+};
+
+// ---- bit packer and sub-block writer --------------------------------------
+
+// The packer's state while compress() runs: a local object of compress(),
+// which the compiler need not reload after every pixel callback.
+struct Packer {
+  int n_bits;               // width of the next code
+  code_int maxcode;         // largest code that width holds
+  std::uint32_t cur_accum;  // pending bits, least significant first; none above them
+  int cur_bits;             // how many (0..7 between codes)
+  bool clear_flg;           // a clear code went out: the next code restores the width
+  int a_count;              // bytes collected in accum
+
+  // Packs one code at the current width (least significant bit first) and
+  // passes the whole bytes to the sub-block; after the code, widens the
+  // codes when the table has outgrown them (free_ent above maxcode), or
+  // returns to the initial width after a clear.
+  void output(code_int code, code_int free_ent) {
+    // The pending bits have nothing above them, so the code goes straight
+    // on top; a code of at most 12 bits on at most 7 pending bits makes one
+    // or two whole bytes, both stored at once while the sub-block has room.
+    cur_accum |= static_cast<std::uint32_t>(code) << cur_bits;
+    cur_bits += n_bits;
+    if (a_count + 2 <= kSubBlock) {
+      accum[a_count] = static_cast<char_type>(cur_accum);
+      accum[a_count + 1] = static_cast<char_type>(cur_accum >> 8);
+      const int whole = cur_bits >> 3;
+      a_count += whole;
+      cur_accum >>= 8 * whole;
+      cur_bits &= 7;
+    }
+    while (cur_bits >= 8) {
+      char_out(cur_accum & 0xFF);
+      cur_accum >>= 8;
+      cur_bits -= 8;
+    }
+    if (a_count >= kSubBlock) a_count = flush_char(a_count);
+
+    if (free_ent > maxcode || clear_flg) {
+      if (clear_flg) {
+        n_bits = g_init_bits;
+        maxcode = MAXCODE(n_bits);
+        clear_flg = false;
+      } else {
+        ++n_bits;
+        maxcode = n_bits == maxbits ? maxmaxcode : MAXCODE(n_bits);
+      }
+    }
+  }
+
+  // The end code, then the pending bits as whole bytes and the last sub-block.
+  void output_end(code_int free_ent) {
+    output(EOFCode, free_ent);
+    while (cur_bits > 0) {
+      char_out(cur_accum & 0xFF);
+      cur_accum >>= 8;
+      cur_bits -= 8;
+    }
+    a_count = flush_char(a_count);
+  }
+
+  // Collects one byte of the data; 254 make a sub-block.
+  void char_out(std::uint32_t c) {
+    accum[a_count++] = static_cast<char_type>(c);
+    if (a_count >= kSubBlock) a_count = flush_char(a_count);
+  }
+};
 
 // ---- string table ---------------------------------------------------------
 
@@ -194,48 +284,37 @@ void cl_hash() {
   for (count_int &h : htab) h = -1;
 }
 
-// The table is full: start again with a clear code.
-void cl_block() {
-  cl_hash();
-  free_ent = ClearCode + 2;
-  clear_flg = 1;
-  output(ClearCode);
-}
-
+template <class Source>
 void compress(int init_bits) {
   g_init_bits = init_bits;
-  n_bits = g_init_bits;
-  maxcode = MAXCODE(n_bits);
   ClearCode = 1 << (init_bits - 1);
   EOFCode = ClearCode + 1;
-  free_ent = ClearCode + 2;
-  clear_flg = 0;
-  cur_accum = 0;
-  cur_bits = 0;
-  char_init();
+  code_int free_ent = ClearCode + 2;
+  Packer out{init_bits, MAXCODE(init_bits), 0, 0, false, 0};
+  Source in(static_cast<std::int64_t>(Width) * Height);
 
-  code_int ent = GIFNextPixel();
+  code_int ent = in.GIFNextPixel();
 
   int hshift = 0;
   for (long fcode = hsize; fcode < 65536L; fcode *= 2) ++hshift;
   hshift = 8 - hshift;  // 4 for 5003 slots
 
   cl_hash();
-  output(ClearCode);
+  out.output(ClearCode, free_ent);
   if (ent == -1) {  // no pixels at all
-    output(EOFCode);
+    out.output_end(free_ent);
     return;
   }
 
-  int c;
-  while ((c = GIFNextPixel()) != -1) {
+  // Every pixel after the first extends the string or emits its code.
+  in.ForEach([&](const int c) {
     const count_int fcode = static_cast<count_int>((static_cast<std::uint32_t>(c) << maxbits) +
                                                    static_cast<std::uint32_t>(ent));
     int i = (c << hshift) ^ ent;  // below 4096 + 256: always a slot
 
     if (htab[i] == fcode) {
       ent = codetab[i];
-      continue;
+      return;
     }
     if (htab[i] >= 0) {  // slot in use: secondary probe
       const int disp = i == 0 ? 1 : hsize - i;
@@ -250,44 +329,47 @@ void compress(int init_bits) {
       } while (htab[i] > 0);
       if (found) {
         ent = codetab[i];
-        continue;
+        return;
       }
     }
-    output(ent);
+    out.output(ent, free_ent);
     ent = c;
     if (free_ent < maxmaxcode) {
       codetab[i] = static_cast<std::uint16_t>(free_ent++);
       htab[i] = fcode;
     } else {
-      cl_block();
+      // The table is full: start again with a clear code.
+      cl_hash();
+      free_ent = ClearCode + 2;
+      out.clear_flg = true;
+      out.output(ClearCode, free_ent);
     }
-  }
-  output(ent);
-  output(EOFCode);
+  });
+  out.output(ent, free_ent);
+  out.output_end(free_ent);
 }
 
 // ---- the file -------------------------------------------------------------
 
 bool request_ok(int GWidth, int GHeight, int BitsPerPixel, const int *Red, const int *Green,
-                const int *Blue, ifunptr GetPixel) {
+                const int *Blue, bool have_pixels) {
   return GWidth >= 1 && GWidth <= 65535 && GHeight >= 1 && GHeight <= 65535 &&
          BitsPerPixel >= 1 && BitsPerPixel <= 8 && Red != nullptr && Green != nullptr &&
-         Blue != nullptr && GetPixel != nullptr;
+         Blue != nullptr && have_pixels;
 }
 
-// Writes the whole file through the funnel.
+// Writes the whole file through the funnel, the pixels from GetPixel, or
+// from GetRow when GetPixel is null.
 void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPerPixel,
-            const int *Red, const int *Green, const int *Blue, ifunptr GetPixel) {
+            const int *Red, const int *Green, const int *Blue, ifunptr GetPixel,
+            rowfunptr GetRow) {
   const int ColorMapSize = 1 << BitsPerPixel;
   Width = GWidth;
   Height = GHeight;
   Interlace = GInterlace != 0;
-  CountDown = static_cast<std::int64_t>(Width) * Height;
-  Pass = 0;
-  curx = 0;
-  cury = 0;
   PixelMask = ColorMapSize - 1;
   GetPixelFn = GetPixel;
+  GetRowFn = GetRow;
   const int InitCodeSize = BitsPerPixel <= 1 ? 2 : BitsPerPixel;
 
   static const unsigned char signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
@@ -309,7 +391,10 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
   Putword(GHeight);
   put_byte(Interlace ? 0x40 : 0x00);
   put_byte(InitCodeSize);
-  compress(InitCodeSize + 1);
+  if (GetPixel != nullptr)
+    compress<Pixels>(InitCodeSize + 1);
+  else
+    compress<RowPixels>(InitCodeSize + 1);
   put_byte(0);
   put_byte(';');
   drain();
@@ -324,10 +409,13 @@ void encode(int GWidth, int GHeight, int GInterlace, int Background, int BitsPer
 
 void GIFEncodeCannotCreate() { fail("error: could not open output file\n"); }
 
-void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
-               int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
-               ifunptr GetPixel) {
-  if (!request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel)) {
+namespace {
+
+void encode_file(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+                 int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+                 ifunptr GetPixel, rowfunptr GetRow) {
+  if (!request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue,
+                  GetPixel != nullptr || GetRow != nullptr)) {
     std::printf("error: cannot encode a %d by %d picture of %d bits per pixel\n", GWidth, GHeight,
                 BitsPerPixel);
     std::exit(1);
@@ -337,23 +425,54 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
   g_outmem = nullptr;
   olen = 0;
   write_failed = false;
-  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel, GetRow);
   const bool flushed = std::fflush(g_outfile) == 0 && std::ferror(g_outfile) == 0;
   const bool closed = std::fclose(g_outfile) == 0;
   g_outfile = nullptr;
   if (write_failed || !flushed || !closed) fail("error writing output file\n");
 }
 
-bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
-                       int Background, int BitsPerPixel, const int *Red, const int *Green,
-                       const int *Blue, ifunptr GetPixel) {
-  if (out == nullptr || !request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue, GetPixel))
+bool encode_memory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
+                   int Background, int BitsPerPixel, const int *Red, const int *Green,
+                   const int *Blue, ifunptr GetPixel, rowfunptr GetRow) {
+  if (out == nullptr || !request_ok(GWidth, GHeight, BitsPerPixel, Red, Green, Blue,
+                                    GetPixel != nullptr || GetRow != nullptr))
     return false;
   g_outfile = nullptr;
   g_outmem = out;
   olen = 0;
   write_failed = false;
-  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel);
+  encode(GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue, GetPixel, GetRow);
   g_outmem = nullptr;
   return true;
+}
+
+}  // namespace
+
+void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+               int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+               ifunptr GetPixel) {
+  encode_file(FName, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue,
+              GetPixel, nullptr);
+}
+
+void GIFEncodeRows(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+                   int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+                   rowfunptr GetRow) {
+  encode_file(FName, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green, Blue,
+              nullptr, GetRow);
+}
+
+bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
+                       int Background, int BitsPerPixel, const int *Red, const int *Green,
+                       const int *Blue, ifunptr GetPixel) {
+  return encode_memory(out, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green,
+                       Blue, GetPixel, nullptr);
+}
+
+bool GIFEncodeRowsToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight,
+                           int GInterlace, int Background, int BitsPerPixel, const int *Red,
+                           const int *Green, const int *Blue, rowfunptr GetRow) {
+  return encode_memory(out, GWidth, GHeight, GInterlace, Background, BitsPerPixel, Red, Green,
+                       Blue, nullptr, GetRow);
 }

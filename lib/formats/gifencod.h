@@ -30,6 +30,9 @@ typedef int code_int;              ///< an LZW code
 /// Pixel callback: the colour index of column x, row y (0 .. 2^bits - 1).
 /// Returning -1 ends the pixels early.
 typedef int (*ifunptr)(int x, int y);
+/// Row callback: the Width colour indices of row y (each 0 .. 2^bits - 1),
+/// valid until the next call; null ends the pixels before that row.
+typedef const unsigned char *(*rowfunptr)(int y);
 
 /// Encodes a GWidth by GHeight picture (1..65535 each) with a colour table of
 /// 2^BitsPerPixel entries (BitsPerPixel 1..8; entry i is the low bytes of
@@ -42,6 +45,13 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
                int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
                ifunptr GetPixel);
 
+/// The same encoding with the pixels taken a row at a time: GetRow is called
+/// once per row in storage order, before its first pixel.  The file's bytes
+/// are those GIFEncode writes for a GetPixel giving the same indices.
+void GIFEncodeRows(const char *FName, int GWidth, int GHeight, int GInterlace, int Background,
+                   int BitsPerPixel, const int *Red, const int *Green, const int *Blue,
+                   rowfunptr GetRow);
+
 /// The encoder's stop when the output file cannot be created: prints "error:
 /// could not open output file" on standard output and ends the program with
 /// status 1.  Programs that refuse an output before encoding stop the same way.
@@ -52,5 +62,10 @@ void GIFEncode(const char *FName, int GWidth, int GHeight, int GInterlace, int B
 bool GIFEncodeToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight, int GInterlace,
                        int Background, int BitsPerPixel, const int *Red, const int *Green,
                        const int *Blue, ifunptr GetPixel);
+
+/// GIFEncodeRows into memory, as GIFEncodeToMemory.
+bool GIFEncodeRowsToMemory(std::vector<unsigned char> *out, int GWidth, int GHeight,
+                           int GInterlace, int Background, int BitsPerPixel, const int *Red,
+                           const int *Green, const int *Blue, rowfunptr GetRow);
 
 #endif

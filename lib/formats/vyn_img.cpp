@@ -5,11 +5,6 @@
 // is read must end in a read error, not in a signal.
 #include "vyn_img.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VYN_IMG_SSSE3 1
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +12,7 @@
 #include <utility>
 
 #include "vyn_bytes.h"
+#include "vyn_img_codec.h"
 #include "vyn_img_internal.h"
 #include "vyn_record.h"
 
@@ -84,94 +80,24 @@ vyn_file_Error unexpected_end(const vyn_IMG_File *f) {
   return vyn_record_UnexpectedEnd(f->cfilename);
 }
 
-#ifdef VYN_IMG_SSSE3
-// Busy pictures are mostly packets of one.  These two kernels handle four of
-// them at a time while they last and leave everything else to the byte-exact
-// scalar loops; the bytes produced are the same.
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
-
-// Writes packets of one while each of four pixels in a row differs from the
-// pixel after it; returns the first pixel not yet written.
-__attribute__((target("ssse3"))) std::size_t write_singles(const vyn_Byte *base, std::size_t x,
-                                                            std::size_t width, vyn_Byte **out) {
-  const __m128i spread = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
-  const __m128i counts = _mm_setr_epi8(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
-  vyn_Byte *o = *out;
-  while (x + 7 <= width) {  // both loads end inside the line
-    const vyn_Byte *p = base + 3 * x;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 3));
-    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-    if ((m & (m >> 1) & (m >> 2) & 0x249u) != 0) break;  // some pixel k equals pixel k + 1
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_or_si128(_mm_shuffle_epi8(a, spread), counts));
-    o += 16;
-    x += 4;
-  }
-  *out = o;
-  return x;
-}
-
-// Reads packets of one while four in a row have count 1; returns the next
-// pixel to fill and moves *p past the packets read.  Each 16-byte store also
-// clears the two pixels after the four, which later packets of the line fill.
-__attribute__((target("ssse3"))) std::size_t read_singles(const vyn_Byte **p, const vyn_Byte *end,
-                                                           vyn_Byte *base, std::size_t x,
-                                                           std::size_t width) {
-  const __m128i gather = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
-  const __m128i count_bytes = _mm_setr_epi8(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i ones = _mm_setr_epi8(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
-  const vyn_Byte *q = *p;
-  while (end - q >= 16 && x + 6 <= width) {  // the store ends inside the line
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-    const __m128i c = _mm_and_si128(v, count_bytes);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) != 0xFFFF) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(base + 3 * x), _mm_shuffle_epi8(v, gather));
-    q += 16;
-    x += 4;
-  }
-  *p = q;
-  return x;
-}
-#endif
-
 // Decodes the next stored line into pixelbuf and adds its stored size to *bytes.
 vyn_file_Error decode_line(vyn_IMG_File *f, vyn_IMG_PixelValue *pixelbuf, std::int64_t *bytes) {
   const std::size_t width = f->isizex;
   std::size_t x = 0;
+  vyn_Byte *const line = reinterpret_cast<vyn_Byte *>(pixelbuf);
   while (x < width) {
-    // Every packet is 4 bytes; fetch whole packets from the buffer.
+    // Every packet is 4 bytes; hand the codec the whole packets the buffer holds.
     std::size_t avail = available(f);
     if (avail < 4) {
       avail = want(f, 4);
       if (avail < 4) return unexpected_end(f);
     }
     const vyn_Byte *const start = f->rdata + f->bpos;
-    const vyn_Byte *const end = start + (avail & ~static_cast<std::size_t>(3));
     const vyn_Byte *p = start;
-    while (p != end && x < width) {
-#ifdef VYN_IMG_SSSE3
-      if (kHaveSsse3 && p[0] == 1) {
-        x = read_singles(&p, end, reinterpret_cast<vyn_Byte *>(pixelbuf), x, width);
-        if (p == end || x >= width) break;
-      }
-#endif
-      std::size_t count = p[0];
-      vyn_IMG_PixelValue *out = pixelbuf + x;
-      if (count == 1 && x + 1 < width) {
-        // The common packet of busy pictures: one 4-byte move whose spare
-        // byte lands on the next pixel, which a later packet overwrites.
-        put32le(reinterpret_cast<vyn_Byte *>(out), get32le(p) >> 8);
-      } else {
-        if (count > width - x) count = width - x;  // a run never leaves its line
-        const vyn_IMG_PixelValue v{{p[1], p[2], p[3]}};
-        for (std::size_t i = 0; i < count; ++i) out[i] = v;
-      }
-      x += count;
-      p += 4;
-    }
-    const std::size_t k = static_cast<std::size_t>(p - start) / 4;
-    f->bpos += 4 * k;
-    *bytes += static_cast<std::int64_t>(4 * k);
+    x = vyn_img_DecodePackets(&p, start + (avail & ~static_cast<std::size_t>(3)), line, x, width);
+    const std::size_t used = static_cast<std::size_t>(p - start);
+    f->bpos += used;
+    *bytes += static_cast<std::int64_t>(used);
   }
   return VYN_FILE_ERROR_SUCCESS;
 }
@@ -340,41 +266,8 @@ vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_Pixel
     flush_writes(file);
     if (worst > file->buf.size()) file->buf.resize(worst);
   }
-  vyn_Byte *out = file->buf.data() + file->bpos;
-  // Pixels compared as 24-bit words; each packet is stored as one 32-bit word
-  // (count in the low byte, then the pixel bytes), little-endian.  Every pixel
-  // but the last is read with one 4-byte load whose spare byte is masked off.
-  const vyn_Byte *base = reinterpret_cast<const vyn_Byte *>(pixelbuf);
-  auto word = [base, width](std::size_t i) {
-    const vyn_Byte *b = base + 3 * i;
-    return i + 1 < width ? get32le(b) & 0xFFFFFFu : get24le(b);
-  };
-  auto emit = [&out](std::size_t run, std::uint32_t v) {
-    put32le(out, static_cast<std::uint32_t>(run) | v << 8);
-    out += 4;
-  };
-  std::size_t x = 0;
-  while (x < width) {
-#ifdef VYN_IMG_SSSE3
-    if (kHaveSsse3) {
-      x = write_singles(base, x, width, &out);
-      if (x >= width) break;
-    }
-#endif
-    const std::uint32_t v = word(x);
-    // Busy pictures: a pixel unlike its neighbour is a packet of one at once.
-    if (x + 2 < width && word(x + 1) != v) {
-      emit(1, v);
-      ++x;
-      continue;
-    }
-    const std::size_t limit = (width - x < 254) ? width - x : 254;
-    std::size_t run = 1;
-    while (run < limit && word(x + run) == v) ++run;
-    emit(run, v);
-    x += run;
-  }
-  file->bpos = static_cast<std::size_t>(out - file->buf.data());
+  file->bpos += vyn_img_EncodeLine(reinterpret_cast<const vyn_Byte *>(pixelbuf), width,
+                                   file->buf.data() + file->bpos);
   file->iscan_final += 1;
   return VYN_FILE_ERROR_SUCCESS;
 }

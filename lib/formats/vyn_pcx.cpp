@@ -120,7 +120,10 @@ vyn_file_Error decode_line(vyn_PCX_File *f, vyn_Byte *out) {
     if (n < width) {
       // A run never leaves its line: the part beyond the pixels is dropped.
       const std::size_t keep = count < width - n ? count : width - n;
-      std::memset(out + n, v, keep);
+      if (keep == 1)
+        out[n] = v;
+      else
+        std::memset(out + n, v, keep);
     }
     n += count;
   }

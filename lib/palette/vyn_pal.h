@@ -101,6 +101,11 @@ void vyn_pal_ParsePalette(const char *text, std::size_t len, vyn_pal_PaletteValu
 int vyn_pal_GetPixel(int x, int y);
 int vyn_pal_GetPixelFS(int x, int y);
 
+/// out[x] = vyn_pal_GetPixel(x, y) for every x of the row, 0 first (the
+/// picture's width of them): the same indices, console lines and noise
+/// draws, one call per row.
+void vyn_pal_GetPixelRow(int y, vyn_Byte *out);
+
 /// Seeds the noise generator (the programs use 1965).  The state starts at 1.
 void vyn_pal_SeedNoise(std::uint32_t seed);
 
@@ -170,6 +175,18 @@ void vyn_pal_RemapTree();
 
 /// Fills the 6-bit palette with the 8x8x4 (method 4) or 6x7x6 (method 5) table.
 void vyn_pal_SetFixedPalette(vyn_pal_Method method);
+
+/// The kernel sets for the colour ids of a row: plain code, or 16-byte
+/// SSSE3 registers (four pixels at a time).  All give the same ids.
+enum { VYN_PAL_LANES_PLAIN = 0, VYN_PAL_LANES_SSSE3 = 1 };
+
+/// Makes the counting and mapping loops use the given set when the
+/// processor has it (otherwise nothing changes); returns the set used
+/// before.  The widest set is used from the start; tests compare the others.
+int vyn_pal_SetIdLanes(int lanes);
+
+/// The widest set the processor has.
+int vyn_pal_BestIdLanes();
 
 /// Returns the module to its program-start state (empty tree, zero tables,
 /// limit 65535, noise state 1).  For tests, which run many pictures in one process.

@@ -78,6 +78,11 @@ vyn_file_Error count_tree(vyn_IMG_File *img) {
   std::printf(" Building Tree.\n");
   const std::uint32_t n = count_limit < 1 ? 0u : 1u;
   long shown = 0;
+  // The colours of a line first, so that their nodes can be fetched ahead
+  // of the counting: on a busy picture the nodes are scattered over the
+  // whole table.
+  std::vector<int> ids(pal_line.size());
+  constexpr std::size_t kAhead = 16;
   for (int y = 0; y < pal_height; ++y) {
     const vyn_file_Error err = vyn_IMG_FileReadNextLine(img, pal_line.data());
     if (err != VYN_FILE_ERROR_SUCCESS) {
@@ -85,8 +90,12 @@ vyn_file_Error count_tree(vyn_IMG_File *img) {
       std::vector<vyn_IMG_PixelValue>().swap(pal_line);
       return err;
     }
-    for (const vyn_IMG_PixelValue &p : pal_line)
-      tree_add(color_id(p.b[0] >> 2, p.b[1] >> 2, p.b[2] >> 2), n);
+    const std::size_t w = pal_line.size();
+    row_ids(pal_line.data(), static_cast<int>(w), ids.data());
+    for (std::size_t x = 0; x < w; ++x) {
+      if (x + kAhead < w) __builtin_prefetch(&g_node[ids[x + kAhead]], 1);
+      tree_add(ids[x], n);
+    }
     if (y % 20 == 0 && tree_colors != shown) {
       std::printf("     total colors = %8ld  lines = %d\r", static_cast<long>(tree_colors), y);
       shown = tree_colors;

@@ -2,6 +2,7 @@
 //   vyn_pal_tree.cpp   the colour tree and the nearest-colour search
 //   vyn_pal_build.cpp  palette building and the palette text file
 //   vyn_pal_map.cpp    pixel mapping, dithering and noise
+//   vyn_pal_ids.cpp    the colour ids of a row of pixels
 //
 // Storage of the tree.  Every 6-bit colour has a fixed slot, id = a << 12 |
 // b << 6 | c, in flat tables that live for the whole run: the node word (bit
@@ -39,6 +40,10 @@ extern std::int32_t count_limit;  // cap of counts and box weights
 extern std::int32_t pal6[256][3];
 
 inline int color_id(int a, int b, int c) { return (a << 12) | (b << 6) | c; }
+
+/// ids[i] = the colour id of pixel i (its bytes >> 2) for n pixels, in the
+/// lanes vyn_pal_SetIdLanes chose (vyn_pal_ids.cpp).
+void row_ids(const vyn_IMG_PixelValue *pixels, int n, int *ids);
 
 /// Makes the node of colour id with the given value, by the insertion rule:
 /// a key smaller than the head goes in front, any other at the end.

@@ -1,7 +1,8 @@
 // VYN_PAL: pixel mapping, dithering and noise (see vyn_pal.h).  The pixel
 // callbacks take the picture's pixels in raster order from get_rgb_run and
-// turn colours into indices through vyn_pal_ColorToIndex, which caches every
-// colour it meets in the colour tree.
+// turn colours into indices through color_to_index (vyn_pal_ColorToIndex,
+// inline), which caches every colour it meets in the colour tree.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,32 +23,64 @@ std::vector<std::int32_t> fs_rows[2][3];  // [set][byte], pal_width + 1 entries 
 
 std::uint32_t noise_state = 1;
 
+std::vector<int> map_ids;  // the colours of a stretch of a row, for vyn_pal_GetPixelRow
+
 // Indexed [x mod 4][y mod 4]; used doubled.
 const int order_matrix[4][4] = {{-7, 1, -5, 3}, {5, -3, 7, -1}, {-4, 4, -6, 2}, {8, 0, 6, -2}};
+
+// ---- colour to index -------------------------------------------------------
+
+// vyn_pal_ColorToIndex, inline for the mapping loops: every colour met is
+// cached in the colour tree, so a colour seen before is one table read.
+inline int color_to_index(int a, int b, int c) {
+  a &= 63;
+  b &= 63;
+  c &= 63;
+  switch (pal_method) {
+    case VYN_PAL_FIXED_GRAY:
+      return (77 * a + 150 * b + 29 * c) / 64;
+    case VYN_PAL_FIXED_884:
+      return 32 * (a >> 3) + 4 * (b >> 3) + (c >> 4);
+    case VYN_PAL_FIXED_676:
+      return (a * 6 / 64) * 42 + (b * 7 / 64) * 6 + (c * 6 / 64);
+    default: {
+      const int id = color_id(a, b, c);
+      const std::uint32_t v = g_node[id];
+      if (v & kPresent) return static_cast<int>(v & kValue);
+      const int idx = vyn_pal_NearestColor(a, b, c);
+      tree_insert(id, static_cast<std::uint32_t>(idx));
+      return idx;
+    }
+  }
+}
 
 // ---- pixel source ----------------------------------------------------------
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// The next pixel of the picture in raster order.
-void get_rgb_run(int *out0, int *out1, int *out2, int *run) {
-  if (rgb_pos < 0 || rgb_pos >= pal_width) {
-    rgb_pos = 0;
-    if (pal_line.size() != static_cast<std::size_t>(pal_width)) {
-      try {
-        pal_line.assign(static_cast<std::size_t>(pal_width), vyn_IMG_PixelValue{});
-      } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "\nError, not enough RAM.\n");
-        std::exit(1);
-      }
-    }
-    const vyn_file_Error err = vyn_IMG_FileReadNextLine(pal_img, pal_line.data());
-    if (err != VYN_FILE_ERROR_SUCCESS) {
-      std::fflush(stdout);
-      vyn_IMG_PrintError(stderr, "get_rgb_run", err);
+// Reads the next line of the picture into pal_line (allocated on the first
+// call) and starts it: rgb_pos 0.
+void next_rgb_line() {
+  rgb_pos = 0;
+  if (pal_line.size() != static_cast<std::size_t>(pal_width)) {
+    try {
+      pal_line.assign(static_cast<std::size_t>(pal_width), vyn_IMG_PixelValue{});
+    } catch (const std::bad_alloc &) {
+      std::fprintf(stderr, "\nError, not enough RAM.\n");
       std::exit(1);
     }
   }
+  const vyn_file_Error err = vyn_IMG_FileReadNextLine(pal_img, pal_line.data());
+  if (err != VYN_FILE_ERROR_SUCCESS) {
+    std::fflush(stdout);
+    vyn_IMG_PrintError(stderr, "get_rgb_run", err);
+    std::exit(1);
+  }
+}
+
+// The next pixel of the picture in raster order.
+inline void get_rgb_run(int *out0, int *out1, int *out2, int *run) {
+  if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
   const vyn_IMG_PixelValue &p = pal_line[static_cast<std::size_t>(rgb_pos)];
   *out0 = p.b[0];
   *out1 = p.b[1];
@@ -55,7 +88,8 @@ void get_rgb_run(int *out0, int *out1, int *out2, int *run) {
   *run = 1;
   ++rgb_pos;
   // The last pixel of the last line: the line buffer is done with.
-  if (pal_img->inext_line == pal_img->isizey && rgb_pos == pal_img->isizex)
+  if (rgb_pos == pal_width && pal_img->inext_line == pal_img->isizey &&
+      rgb_pos == pal_img->isizex)
     std::vector<vyn_IMG_PixelValue>().swap(pal_line);
 }
 
@@ -94,7 +128,7 @@ void fs_read_row(int s) {
 inline int fs_map_plain(int s, int x) {
   const int q0 = clamp255(fs_rows[s][0][x]), q1 = clamp255(fs_rows[s][1][x]),
             q2 = clamp255(fs_rows[s][2][x]);
-  const int idx = vyn_pal_ColorToIndex(q0 >> 2, q1 >> 2, q2 >> 2);
+  const int idx = color_to_index(q0 >> 2, q1 >> 2, q2 >> 2);
   fs_rows[s][0][x] = idx;
   return idx;
 }
@@ -108,7 +142,7 @@ void fs_diffuse_row(int cur, int nxt, int y) {
   int x = dir > 0 ? 1 : w - 2;
   for (int left = w - 2; left > 0; --left, x += dir) {
     const int q[3] = {clamp255(c[0][x]), clamp255(c[1][x]), clamp255(c[2][x])};
-    const int idx = vyn_pal_ColorToIndex(q[0] >> 2, q[1] >> 2, q[2] >> 2);
+    const int idx = color_to_index(q[0] >> 2, q[1] >> 2, q[2] >> 2);
     c[0][x] = idx;
     for (int k = 0; k < 3; ++k) {
       const int e = q[k] - pal8[idx][k];
@@ -143,6 +177,7 @@ void reset_map() {
   for (auto &set : fs_rows)
     for (auto &row : set) std::vector<std::int32_t>().swap(row);
   noise_state = 1;
+  std::vector<int>().swap(map_ids);
 }
 
 }  // namespace vynpal
@@ -160,54 +195,100 @@ int vyn_pal_NoiseDraw() {
 
 // ---- colour to index -------------------------------------------------------
 
-int vyn_pal_ColorToIndex(int a, int b, int c) {
-  a &= 63;
-  b &= 63;
-  c &= 63;
-  switch (pal_method) {
-    case VYN_PAL_FIXED_GRAY:
-      return (77 * a + 150 * b + 29 * c) / 64;
-    case VYN_PAL_FIXED_884:
-      return 32 * (a >> 3) + 4 * (b >> 3) + (c >> 4);
-    case VYN_PAL_FIXED_676:
-      return (a * 6 / 64) * 42 + (b * 7 / 64) * 6 + (c * 6 / 64);
-    default: {
-      const int id = color_id(a, b, c);
-      const std::uint32_t v = g_node[id];
-      if (v & kPresent) return static_cast<int>(v & kValue);
-      const int idx = vyn_pal_NearestColor(a, b, c);
-      tree_insert(id, static_cast<std::uint32_t>(idx));
-      return idx;
-    }
-  }
-}
+int vyn_pal_ColorToIndex(int a, int b, int c) { return color_to_index(a, b, c); }
 
 // ---- mapping ---------------------------------------------------------------
 
-int vyn_pal_GetPixel(int x, int y) {
-  if (!pal_ready) return 0;
+namespace vynpal {
+namespace {
+
+// The row bookkeeping of vyn_pal_GetPixel: the "line" heading before the
+// first row, the row figure on every 16th.
+inline void start_pixel_row(int y) {
   if (pix_row == -1) std::printf("        line ");
   if (y != pix_row) {
     pix_row = y;
     if (y % 16 == 0) print_row_figure(y);
   }
+}
+
+// The index of the next pixel of the picture, as vyn_pal_GetPixel(x, y).
+inline int next_pixel_index(int x, int y) {
   int v0, v1, v2, run;
   get_rgb_run(&v0, &v1, &v2, &run);
-  int idx = vyn_pal_ColorToIndex(v0 >> 2, v1 >> 2, v2 >> 2);
+  int idx = color_to_index(v0 >> 2, v1 >> 2, v2 >> 2);
   if (pal_noise > 0) {
     v0 = add_noise(v0);
     v1 = add_noise(v1);
     v2 = add_noise(v2);
-    idx = vyn_pal_ColorToIndex(v0 >> 2, v1 >> 2, v2 >> 2);
+    idx = color_to_index(v0 >> 2, v1 >> 2, v2 >> 2);
   }
   if (pal_ordered) {
     const int off = 2 * order_matrix[((x % 4) + 4) % 4][((y % 4) + 4) % 4];
     v0 = clamp255(v0 + off);
     v1 = clamp255(v1 + off);
     v2 = clamp255(v2 + off);
-    idx = vyn_pal_ColorToIndex(v0 >> 2, v1 >> 2, v2 >> 2);
+    idx = color_to_index(v0 >> 2, v1 >> 2, v2 >> 2);
   }
   return idx;
+}
+
+}  // namespace
+}  // namespace vynpal
+
+int vyn_pal_GetPixel(int x, int y) {
+  if (!pal_ready) return 0;
+  start_pixel_row(y);
+  return next_pixel_index(x, y);
+}
+
+void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
+  if (!pal_ready) {
+    for (int x = 0; x < pal_width; ++x) out[x] = 0;
+    return;
+  }
+  start_pixel_row(y);
+  if (pal_noise > 0 || pal_ordered) {
+    for (int x = 0; x < pal_width; ++x) out[x] = static_cast<vyn_Byte>(next_pixel_index(x, y));
+    return;
+  }
+  // Neither noise nor ordered dithering: every pixel is its colour's index,
+  // taken a stretch of the line buffer at a time.
+  const bool adaptive = pal_method != VYN_PAL_FIXED_GRAY && pal_method != VYN_PAL_FIXED_884 &&
+                        pal_method != VYN_PAL_FIXED_676;
+  if (adaptive && map_ids.size() != static_cast<std::size_t>(pal_width)) map_ids.resize(pal_width);
+  for (int x = 0; x < pal_width;) {
+    if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
+    const int n = std::min(pal_width - x, pal_width - rgb_pos);
+    const vyn_IMG_PixelValue *p = pal_line.data() + rgb_pos;
+    if (adaptive) {
+      // The colours of the stretch first; then their tree nodes, each
+      // fetched sixteen pixels ahead: on a busy picture they are scattered
+      // over the whole table.  A colour met for the first time is searched
+      // and cached as color_to_index does, before the next pixel is looked at.
+      int *ids = map_ids.data();
+      row_ids(p, n, ids);
+      constexpr int kAhead = 16;
+      for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&g_node[ids[i + kAhead]]);
+        const int id = ids[i];
+        const std::uint32_t v = g_node[id];
+        out[x + i] = static_cast<vyn_Byte>(v & kPresent ? static_cast<int>(v & kValue)
+                                                        : color_to_index(id >> 12, id >> 6, id));
+      }
+    } else {
+      for (int i = 0; i < n; ++i)
+        out[x + i] = static_cast<vyn_Byte>(color_to_index(p[i].b[0] >> 2, p[i].b[1] >> 2, p[i].b[2] >> 2));
+    }
+    x += n;
+    rgb_pos += n;
+    // The last pixel of the last line: the line buffer is done with.
+    if (rgb_pos == pal_width && pal_img->inext_line == pal_img->isizey &&
+        rgb_pos == pal_img->isizex) {
+      std::vector<vyn_IMG_PixelValue>().swap(pal_line);
+      std::vector<int>().swap(map_ids);
+    }
+  }
 }
 
 int vyn_pal_GetPixelFS(int x, int y) {

@@ -41,6 +41,7 @@ struct Nearest {
   bool ready = false;                // uniq[] matches pal6
   int nuniq = 0;
   std::uint8_t uniq[256];            // first occurrence of every distinct entry, in index order
+  std::int32_t part[3][256];         // byte k of uniq[j]'s entry, for loops over j
   std::uint16_t ncand[kCells];       // candidates per cell, kCellUnbuilt until listed
   std::uint8_t cand[kCells][256];    // candidate indices per cell, index order
 };
@@ -56,20 +57,13 @@ void nearest_prepare() {
       const int u = g_near.uniq[j];
       seen = pal6[u][0] == pal6[k][0] && pal6[u][1] == pal6[k][1] && pal6[u][2] == pal6[k][2];
     }
-    if (!seen) g_near.uniq[n++] = static_cast<std::uint8_t>(k);
+    if (!seen) {
+      for (int i = 0; i < 3; ++i) g_near.part[i][n] = pal6[k][i];
+      g_near.uniq[n++] = static_cast<std::uint8_t>(k);
+    }
   }
   g_near.nuniq = n;
   g_near.ready = true;
-}
-
-// Squared distance from value p to the interval [lo, hi], and to its far end.
-inline std::int32_t near_part(std::int32_t p, std::int32_t lo, std::int32_t hi) {
-  const std::int32_t d = p < lo ? lo - p : (p > hi ? p - hi : 0);
-  return d * d;
-}
-inline std::int32_t far_part(std::int32_t p, std::int32_t lo, std::int32_t hi) {
-  const std::int32_t d = std::max(p - lo < 0 ? lo - p : p - lo, p - hi < 0 ? hi - p : p - hi);
-  return d * d;
 }
 
 void build_cell(int cell) {
@@ -78,18 +72,24 @@ void build_cell(int cell) {
   const std::int32_t lo[3] = {ca << kCellBits, cb << kCellBits, cc << kCellBits};
   const std::int32_t hi[3] = {lo[0] + (1 << kCellBits) - 1, lo[1] + (1 << kCellBits) - 1,
                               lo[2] + (1 << kCellBits) - 1};
-  std::int32_t mind[256];
-  std::int32_t best_far = INT32_MAX;
-  for (int j = 0; j < g_near.nuniq; ++j) {
-    const std::int32_t *p = pal6[g_near.uniq[j]];
-    std::int32_t mn = 0, mx = 0;
-    for (int k = 0; k < 3; ++k) {
-      mn += near_part(p[k], lo[k], hi[k]);
-      mx += far_part(p[k], lo[k], hi[k]);
+  // For every entry, the squared distance from the cell (its nearest point)
+  // and from the cell's farthest point, one byte at a time over all entries
+  // so the loops run in vector lanes: per byte the near distance is
+  // max(lo - p, p - hi, 0) and the far one max(p - lo, hi - p).
+  const int nu = g_near.nuniq;
+  std::int32_t mind[256] = {}, maxd[256] = {};
+  for (int k = 0; k < 3; ++k) {
+    const std::int32_t *p = g_near.part[k];
+    const std::int32_t l = lo[k], h = hi[k];
+    for (int j = 0; j < nu; ++j) {
+      const std::int32_t dn = std::max(std::max(l - p[j], p[j] - h), 0);
+      const std::int32_t df = std::max(p[j] - l, h - p[j]);
+      mind[j] += dn * dn;
+      maxd[j] += df * df;
     }
-    mind[j] = mn;
-    best_far = std::min(best_far, mx);
   }
+  std::int32_t best_far = INT32_MAX;
+  for (int j = 0; j < nu; ++j) best_far = std::min(best_far, maxd[j]);
   int n = 0;
   for (int j = 0; j < g_near.nuniq; ++j)
     if (mind[j] <= best_far) g_near.cand[cell][n++] = g_near.uniq[j];

@@ -171,6 +171,12 @@ __attribute__((target("avx2,fma"))) std::size_t gauss_span_float8(const vyn_Byte
 // not overlap the lines.
 void gauss_span(const vyn_Byte *const *src, const float *weights, int ntaps, float factor,
                 vyn_Byte *out, std::size_t count) {
+  // One tap of weight 1 and a factor of 1 (sigma 0) give every byte back
+  // unchanged: b * 1 + 0 is b exactly in float32, and so is b * 1.
+  if (ntaps == 1 && weights[0] == 1.0f && factor == 1.0f) {
+    std::memcpy(out, src[0], count);
+    return;
+  }
   double w[2 * VYN_PROC_MAX_SIGMA + 1];
   for (int i = 0; i < ntaps; ++i) w[i] = weights[i];
   const double f = factor;

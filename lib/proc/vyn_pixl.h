@@ -93,6 +93,23 @@ vyn_file_Error vyn_proc_ThresholdCheckWorkFile(const char *inname, const char *o
 
 // ---- line kernels (no I/O) -------------------------------------------------
 
+/// out[x] = (g, g, g) with g = byte sum of in[x] / 3, truncated, for x <
+/// width (MONOTONE's gray); out may be in.  Runs in the widest lanes the
+/// processor has; all give the same bytes.
+void vyn_pixl_GrayMean(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t width);
+
+constexpr int VYN_PIXL_LANES_PLAIN = 0;   ///< one pixel at a time
+constexpr int VYN_PIXL_LANES_SSSE3 = 1;   ///< sixteen pixels in 16-byte registers
+constexpr int VYN_PIXL_LANES_AVX512 = 2;  ///< twenty-one pixels in 64-byte registers (AVX-512 VBMI)
+
+/// Makes vyn_pixl_GrayMean use the given lanes when the processor has them
+/// (otherwise nothing changes) and returns the lanes used before; tests
+/// choose lanes to compare them.
+int vyn_pixl_SetGrayLanes(int lanes);
+
+/// The widest lanes the processor has: the ones used from the start.
+int vyn_pixl_BestGrayLanes();
+
 /// Adds every pixel's byte sum to sums[VYN_PIXL_SUMS].
 void vyn_pixl_CountSums(const vyn_IMG_PixelValue *line, std::size_t width, std::uint64_t *sums);
 

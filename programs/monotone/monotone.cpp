@@ -8,6 +8,7 @@
 
 #include "vyn_conv.h"
 #include "vyn_img.h"
+#include "vyn_pixl.h"
 
 namespace {
 
@@ -17,25 +18,6 @@ void prn_usage() {
   std::printf("\n");
   std::printf("    where inputfile and outputfile are .IMG format files\n");
   std::printf("\n");
-}
-
-/// Mean of a byte sum 0..765, truncated, for every sum: one lookup per pixel.
-struct MeanTable {
-  vyn_Byte mean[766];
-  MeanTable() {
-    for (int s = 0; s < 766; ++s) mean[s] = static_cast<vyn_Byte>(s / 3);
-  }
-};
-
-/// Replaces each pixel of line by the truncated mean of its bytes.
-void gray_line(vyn_IMG_PixelValue *line, std::size_t width) {
-  static const MeanTable table;
-  for (std::size_t x = 0; x < width; ++x) {
-    const vyn_Byte g = table.mean[line[x].b[0] + line[x].b[1] + line[x].b[2]];
-    line[x].b[0] = g;
-    line[x].b[1] = g;
-    line[x].b[2] = g;
-  }
 }
 
 }  // namespace
@@ -62,7 +44,7 @@ int main(int argc, char *argv[]) {
   for (int row = 0; row < in->isizey; ++row) {
     if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS)
       return VYN_FILE_ERROR_READ;
-    gray_line(line.data(), width);
+    vyn_pixl_GrayMean(line.data(), line.data(), width);
     if (vyn_IMG_FileWriteNextLine(out, line.data()) != VYN_FILE_ERROR_SUCCESS)
       return VYN_FILE_ERROR_WRITE;
     if (row % 20 == 0) std::printf(" %d Lines Completed ...\r", row);

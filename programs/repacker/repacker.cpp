@@ -39,6 +39,11 @@ std::string gif_name(const char *arg, bool cut_pcx) {
 /// The encoder's pixel source: index x of row y, where y is the line last
 /// read or the next one (the encoder asks in raster order).
 int get_pixel(int x, int y) {
+  // The line last read: its row and indices, kept apart from the record so
+  // the common call reads nothing else.
+  static long row = -1;
+  static const vyn_PCX_PixelValue *indices = nullptr;
+  if (y == row) return indices[x];
   const long next = static_cast<long>(gpcx_file->inext_line);
   if (y == next - 1) return gpixelbuf[x];
   if (y == next) {
@@ -49,6 +54,8 @@ int get_pixel(int x, int y) {
     }
     if (gpcx_file->inext_line % 50 == 0)
       std::printf("      %d Lines Completed\r", static_cast<int>(gpcx_file->inext_line));
+    row = static_cast<long>(gpcx_file->inext_line) - 1;
+    indices = gpixelbuf.data();
     return gpixelbuf[x];
   }
   std::printf(" WARNING:  get_pixel requested (%d, %d) next line is %d\n", x, y,

@@ -115,9 +115,12 @@ int main(int argc, char *argv[]) {
 
   const bool fs = opt.pal.dither == VYN_PAL_DITHER_FS;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x)
-      pixelbuf[x] = static_cast<vyn_PCX_PixelValue>(
-          (fs ? vyn_pal_GetPixelFS(x, y) : vyn_pal_GetPixel(x, y)) & 0xFF);
+    if (fs) {
+      for (int x = 0; x < width; ++x)
+        pixelbuf[x] = static_cast<vyn_PCX_PixelValue>(vyn_pal_GetPixelFS(x, y) & 0xFF);
+    } else {
+      vyn_pal_GetPixelRow(y, pixelbuf.data());
+    }
     const vyn_file_Error err = vyn_PCX_FileWriteNextLine8(pcx.get(), pixelbuf.data());
     if (err != VYN_FILE_ERROR_SUCCESS) {
       std::printf("\n");

@@ -61,6 +61,16 @@ bool parse_command_line(int argc, char *argv[], Options *opt) {
   return true;
 }
 
+/// The row of indices get_row serves.
+std::vector<vyn_Byte> grow_indices;
+
+/// The encoder's row source without dithering: the palette module maps each
+/// row whole (vyn_pal_GetPixelRow), the encoder asking for the rows in order.
+const unsigned char *get_row(int y) {
+  vyn_pal_GetPixelRow(y, grow_indices.data());
+  return grow_indices.data();
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -99,12 +109,17 @@ int main(int argc, char *argv[]) {
 
   // The encoder creates the output as it encodes.
   const int height = img->isizey;
+  grow_indices.assign(img->isizex, 0);
   vyn_frame_CreateOutput(
       run, opt.output,
       [&] {
         std::printf(" GIF encoding in progress.\n");
-        GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
-                  opt.pal.dither == VYN_PAL_DITHER_FS ? vyn_pal_GetPixelFS : vyn_pal_GetPixel);
+        if (opt.pal.dither == VYN_PAL_DITHER_FS)
+          GIFEncode(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
+                    vyn_pal_GetPixelFS);
+        else
+          GIFEncodeRows(opt.output.c_str(), img->isizex, height, 0, 0, 8, red, green, blue,
+                        get_row);
       },
       GIFEncodeCannotCreate);
   std::printf("      %d Lines Completed\n", height);

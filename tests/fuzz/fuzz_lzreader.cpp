@@ -45,6 +45,10 @@ int mem_put(void *ctx, const vyn_Byte *pixels, int length) {
   return 0;
 }
 
+const unsigned char *get_row(int y) {
+  return g_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(g_width);
+}
+
 void encode_then_decode(const std::uint8_t *data, std::size_t size) {
   if (size < 3) return;
   g_width = 1 + data[0] % 97;
@@ -57,6 +61,12 @@ void encode_then_decode(const std::uint8_t *data, std::size_t size) {
   std::vector<unsigned char> gif;
   fuzz_Check(GIFEncodeToMemory(&gif, g_width, height, 0, 0, bits, table, table, table, get_pixel),
              "GIF encoded");
+  // The row source writes the same bytes (indices above the table masked alike).
+  std::vector<unsigned char> by_rows;
+  fuzz_Check(GIFEncodeRowsToMemory(&by_rows, g_width, height, 0, 0, bits, table, table, table,
+                                   get_row) &&
+                 by_rows == gif,
+             "GIF rows encoded as pixels");
   // The code size follows the screen (13 bytes), the table and the image descriptor (10).
   Memory m{&gif, 13 + 3u * (1u << bits) + 10, {}};
   bool ended_early = false;

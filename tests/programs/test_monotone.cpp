@@ -35,6 +35,31 @@ TEST(Monotone, GrayIsTruncatedMean) {
   EXPECT_EQ(out.pixels, (std::vector<Px>{Px{20, 20, 20}, Px{255, 255, 255}, Px{0, 0, 0}}));
 }
 
+TEST(Monotone, EveryPixelOfLinesAroundSixteenPixelBlocks) {
+  // Sixteen pixels are turned gray at a time; widths below, at and past a
+  // block, and every byte sum up to 765, against the plain mean.
+  TempDir dir;
+  std::uint32_t s = 11;
+  for (int width : {1, 15, 16, 17, 31, 32, 33, 255}) {
+    const Picture in = vyntest::MakePicture(width, 4, [&](int x, int y) {
+      s = s * 1103515245u + 12345u;
+      if (y == 0) return Px{255, 255, static_cast<std::uint8_t>(255 - x % 3)};  // sums 763..765
+      return Px{static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(s >> 16),
+                static_cast<std::uint8_t>(s >> 8)};
+    });
+    vyntest::WriteImg(dir.file("in.img"), in);
+    const auto r = RunProgram(Bin("monotone"), {"in", "out"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Picture out = vyntest::ReadImg(dir.file("out.img"));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Px p = in.at(x, y);
+        const auto g = static_cast<std::uint8_t>((p.b0 + p.b1 + p.b2) / 3);
+        ASSERT_EQ(out.at(x, y), (Px{g, g, g})) << width << " " << x << " " << y;
+      }
+  }
+}
+
 TEST(Monotone, ConsoleLinesAndProgress) {
   TempDir dir;
   const Picture in = vyntest::MakePicture(2, 45, [](int x, int y) {

@@ -3,7 +3,10 @@
 // and round trips through a plain reference decoder written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,4 +327,179 @@ TEST(GifEncode, IndicesOutsideTheTableAreMasked) {
   const Decoded d = Decode(out);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{2, 1, 3}));
+}
+
+namespace {
+
+// The LZW data bytes (sub-blocks joined) of an encoded file.
+Bytes LzwData(const Bytes &f) {
+  std::size_t p = 13 + 3 * (std::size_t{1} << ((f[10] & 7) + 1)) + 11;
+  Bytes data;
+  for (; p < f.size() && f[p] != 0; p += 1 + f[p]) data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
+  return data;
+}
+
+// The string table and bit packer written out plainly, one probe at a time,
+// as the file's codes are defined: hash slot (c << 4) ^ ent, secondary step
+// 5003 - slot, a search that ends at an empty slot or at one holding the
+// key 0, the new code stored where the search ended.
+Bytes ReferenceLzw(const std::vector<int> &pixels, int bits) {
+  const int init_bits = (bits <= 1 ? 2 : bits) + 1;
+  const int clear = 1 << (init_bits - 1), eof = clear + 1;
+  std::vector<std::int32_t> htab(5003, -1);
+  std::vector<int> codetab(5003, 0);
+  int n_bits = init_bits, maxcode = (1 << n_bits) - 1, free_ent = clear + 2;
+  bool clear_flg = false;
+  std::uint32_t acc = 0;
+  int acc_bits = 0;
+  Bytes out;
+  auto output = [&](int code) {
+    acc |= static_cast<std::uint32_t>(code) << acc_bits;
+    acc_bits += n_bits;
+    for (; acc_bits >= 8; acc_bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+    if (free_ent > maxcode || clear_flg) {
+      if (clear_flg) {
+        n_bits = init_bits;
+        clear_flg = false;
+      } else {
+        ++n_bits;
+      }
+      maxcode = n_bits == 12 ? 4096 : (1 << n_bits) - 1;
+    }
+    if (code == eof)
+      for (; acc_bits > 0; acc_bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+  };
+  int ent = pixels[0];
+  output(clear);
+  for (std::size_t k = 1; k < pixels.size(); ++k) {
+    const int c = pixels[k];
+    const std::int32_t key = (c << 12) + ent;
+    int i = (c << 4) ^ ent;
+    bool found = htab[i] == key;
+    if (!found && htab[i] >= 0) {
+      const int disp = i == 0 ? 1 : 5003 - i;
+      do {
+        i -= disp;
+        if (i < 0) i += 5003;
+        found = htab[i] == key;
+      } while (!found && htab[i] > 0);
+    }
+    if (found) {
+      ent = codetab[i];
+      continue;
+    }
+    output(ent);
+    ent = c;
+    if (free_ent < 4096) {
+      codetab[i] = free_ent++;
+      htab[i] = key;
+    } else {
+      std::fill(htab.begin(), htab.end(), -1);
+      free_ent = clear + 2;
+      clear_flg = true;
+      output(clear);
+    }
+  }
+  output(ent);
+  output(eof);
+  return out;
+}
+
+}  // namespace
+
+TEST(GifEncode, CodesAreThoseOfThePlainStringTable) {
+  // Pictures whose strings fill the table many times over: noise of every
+  // depth; mostly zeros, so that the key 0 (pixel 0 after the code 0) sits
+  // in the probe chains of other keys and ends their searches; and short
+  // runs of a few colours, as in quantised photographs.
+  std::uint32_t s = 17;
+  auto next = [&s]() { return (s = s * 1103515245u + 12345u) >> 16; };
+  struct Case {
+    const char *name;
+    int bits;
+    std::function<int()> pixel;
+  };
+  int run = 0, value = 0;
+  const Case cases[] = {
+      {"noise 8", 8, [&] { return static_cast<int>(next() & 255); }},
+      {"noise 4", 4, [&] { return static_cast<int>(next() & 15); }},
+      {"noise 1", 1, [&] { return static_cast<int>(next() & 1); }},
+      {"mostly zeros", 8, [&] { return next() % 4 == 0 ? static_cast<int>(next() & 255) : 0; }},
+      {"zeros and ones", 8, [&] { return static_cast<int>(next() % 8 == 0); }},
+      {"short runs", 8,
+       [&] {
+         if (run-- <= 0) {
+           run = static_cast<int>(next() % 4);
+           value = static_cast<int>(next() % 40);
+         }
+         return value;
+       }},
+  };
+  for (const Case &c : cases) {
+    const int w = 1000, h = 200;
+    std::vector<int> px(static_cast<std::size_t>(w) * h);
+    for (int &p : px) p = c.pixel();
+    const Bytes f = Encode(w, h, px, c.bits);
+    ASSERT_TRUE(LzwData(f) == ReferenceLzw(px, c.bits)) << c.name;
+  }
+}
+
+namespace {
+
+// The row source serves the same picture as Pixel, a row at a time, as
+// bytes (indices above the table are kept to check the masking).
+std::vector<unsigned char> gRowBytes;
+std::vector<int> gRowsServed;
+int gEndRow = -1;  // the row the source refuses (ends the pixels), -1 none
+
+const unsigned char *Row(int y) {
+  gRowsServed.push_back(y);
+  if (y == gEndRow) return nullptr;
+  for (int x = 0; x < gW; ++x)
+    gRowBytes[static_cast<std::size_t>(x)] =
+        static_cast<unsigned char>(gPixels[static_cast<std::size_t>(y) * gW + x]);
+  return gRowBytes.data();
+}
+
+int PixelEndingAt(int x, int y) { return y == gEndRow ? -1 : Pixel(x, y); }
+
+}  // namespace
+
+TEST(GifEncode, RowSourceWritesTheBytesOfThePixelCallback) {
+  const struct {
+    int w, h, bits, interlace, end_row;
+    int mask;
+  } cases[] = {
+      {1, 1, 8, 0, -1, 255},      {7, 5, 1, 0, -1, 1},     {50, 20, 8, 0, -1, 255},
+      {300, 200, 8, 0, -1, 255},  {300, 200, 4, 0, -1, 15}, {301, 17, 8, 1, -1, 255},
+      {64, 64, 3, 1, -1, 255},    {40, 30, 8, 0, 13, 255},  {40, 30, 8, 1, 5, 255},
+      {2000, 40, 8, 0, -1, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bits " << c.bits << " interlace "
+                                    << c.interlace << " end " << c.end_row);
+    SetTable();
+    gW = c.w;
+    gPixels = Noise(static_cast<std::size_t>(c.w) * c.h, c.mask);
+    gEndRow = c.end_row;
+    gRowsAsked.clear();
+    Bytes by_pixel, by_row;
+    ASSERT_TRUE(GIFEncodeToMemory(&by_pixel, c.w, c.h, c.interlace, 0, c.bits, gRed, gGreen, gBlue,
+                                  PixelEndingAt));
+    gRowBytes.assign(static_cast<std::size_t>(c.w), 0);
+    gRowsServed.clear();
+    ASSERT_TRUE(GIFEncodeRowsToMemory(&by_row, c.w, c.h, c.interlace, 0, c.bits, gRed, gGreen,
+                                      gBlue, Row));
+    EXPECT_EQ(by_row, by_pixel);
+    // One call per row, in the order the pixel callback was asked for rows.
+    std::vector<int> rows = c.interlace ? InterlacedRows(c.h) : std::vector<int>();
+    if (!c.interlace)
+      for (int y = 0; y < c.h; ++y) rows.push_back(y);
+    if (c.end_row >= 0) rows.resize(std::find(rows.begin(), rows.end(), c.end_row) - rows.begin() + 1);
+    EXPECT_EQ(gRowsServed, rows);
+  }
+  gEndRow = -1;
+  Bytes out;
+  EXPECT_FALSE(GIFEncodeRowsToMemory(&out, 1, 1, 0, 0, 8, gRed, gGreen, gBlue, nullptr));
+  EXPECT_TRUE(out.empty());
 }

@@ -496,9 +496,8 @@ TEST(ImgRead, FileShrinkingWhileReadIsAReadError) {
 }
 
 TEST(ImgCodec, BusyAndRunMixesAtEveryWidth) {
-  // Busy stretches (each pixel unlike the next) are coded four at a time;
-  // mixes of singles and short runs at every width up to 40 must still give
-  // the greedy packets and read back whole.
+  // Through the module's files: mixes of singles and short runs at every
+  // width up to 40 give the greedy packets and read back whole.
   TempDir dir;
   std::uint32_t s = 1;
   for (int width = 1; width <= 40; ++width) {

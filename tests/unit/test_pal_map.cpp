@@ -172,6 +172,48 @@ TEST_F(Pal, LineFreedAfterLastPixel) {
   EXPECT_NE(out.find("Entire file already read"), std::string::npos) << out;
 }
 
+TEST_F(Pal, RowMappingIsThePixelCallbackRowByRow) {
+  // Each method with and without noise and ordered dithering: a row at a
+  // time gives the indices, console lines and noise draws of the pixel
+  // callback, and frees the line buffer after the last pixel alike.
+  const Picture pic = RandomPicture(37, 21, 4);
+  const struct {
+    vyn_pal_Method method;
+    vyn_pal_Dither dither;
+    int noise;
+  } cases[] = {{VYN_PAL_POPULARITY, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_MEDIAN_CUT, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_POPULARITY, VYN_PAL_DITHER_NONE, 6},
+               {VYN_PAL_MEDIAN_CUT, VYN_PAL_DITHER_ORDERED, 0},
+               {VYN_PAL_FIXED_GRAY, VYN_PAL_DITHER_NONE, 0},
+               {VYN_PAL_FIXED_884, VYN_PAL_DITHER_ORDERED, 3},
+               {VYN_PAL_FIXED_676, VYN_PAL_DITHER_NONE, 0}};
+  for (const auto &c : cases) {
+    vyn_pal_Reset();
+    ASSERT_EQ(Build(pic, c.method, c.dither, c.noise), VYN_FILE_ERROR_SUCCESS);
+    std::string want_text;
+    const std::vector<int> want = Map(pic, false, &want_text);
+    const int draw_after = vyn_pal_NoiseDraw();
+
+    vyn_pal_Reset();
+    ASSERT_EQ(Build(pic, c.method, c.dither, c.noise), VYN_FILE_ERROR_SUCCESS);
+    std::vector<int> got;
+    std::vector<vyn_Byte> row(static_cast<std::size_t>(pic.width));
+    CaptureStdout();
+    for (int y = 0; y < pic.height; ++y) {
+      vyn_pal_GetPixelRow(y, row.data());
+      got.insert(got.end(), row.begin(), row.end());
+    }
+    const int got_draw_after = vyn_pal_NoiseDraw();
+    vyn_pal_GetPixel(0, pic.height);  // past the picture: the line buffer was let go
+    const std::string got_text = GetCapturedStdout();
+    EXPECT_EQ(got, want) << c.method << " " << c.dither << " " << c.noise;
+    EXPECT_EQ(got_text.substr(0, want_text.size()), want_text);
+    EXPECT_NE(got_text.find("Entire file already read", want_text.size()), std::string::npos);
+    EXPECT_EQ(got_draw_after, draw_after);
+  }
+}
+
 // ---- noise -----------------------------------------------------------------------
 
 TEST_F(Pal, NoiseGenerator) {
@@ -182,4 +224,60 @@ TEST_F(Pal, NoiseGenerator) {
   vyn_pal_SeedNoise(1965);
   RefNoise ref;
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(vyn_pal_NoiseDraw(), ref.Draw());
+}
+
+TEST_F(Pal, EveryIdLaneSetBuildsAndMapsAlike) {
+  // Widths around the four-pixel blocks and the 16-byte loads; pictures of
+  // many colours, and of few colours with busy low bits (so counts add up
+  // and the >> 2 matters).  Every set gives the plain code's palette,
+  // indices and console lines, and the rows map as the pixel callback does.
+  const int best = vyn_pal_BestIdLanes();
+  const int before = vyn_pal_SetIdLanes(VYN_PAL_LANES_PLAIN);
+  for (int w = 1; w <= 23; ++w) {
+    for (int kind = 0; kind < 2; ++kind) {
+      Picture pic = RandomPicture(w, 5, static_cast<unsigned>(w * 7 + kind));
+      if (kind == 1)
+        for (Px &px : pic.pixels)
+          for (int b = 0; b < 3; ++b) px[b] = static_cast<std::uint8_t>(px[b] & 0xC3);
+      for (vyn_pal_Method method : {VYN_PAL_POPULARITY, VYN_PAL_MEDIAN_CUT}) {
+        std::vector<int> want_rows;
+        std::vector<vyn_pal_PaletteValue> want_palette;
+        std::string want_text;
+        for (int lanes = VYN_PAL_LANES_PLAIN; lanes <= best; ++lanes) {
+          SCOPED_TRACE(testing::Message() << "width " << w << " kind " << kind << " method "
+                                          << method << " lanes " << lanes);
+          vyn_pal_SetIdLanes(lanes);
+          vyn_pal_Reset();
+          std::string text;
+          ASSERT_EQ(Build(pic, method, VYN_PAL_DITHER_NONE, 0, nullptr, 65535, &text),
+                    VYN_FILE_ERROR_SUCCESS);
+          std::vector<int> rows;
+          std::vector<vyn_Byte> row(static_cast<std::size_t>(w));
+          CaptureStdout();
+          for (int y = 0; y < pic.height; ++y) {
+            vyn_pal_GetPixelRow(y, row.data());
+            rows.insert(rows.end(), row.begin(), row.end());
+          }
+          GetCapturedStdout();
+          vyn_pal_Reset();
+          ASSERT_EQ(Build(pic, method), VYN_FILE_ERROR_SUCCESS);
+          EXPECT_EQ(rows, Map(pic, false));
+          if (lanes == VYN_PAL_LANES_PLAIN) {
+            want_rows = rows;
+            want_palette = palette_;
+            want_text = text;
+            continue;
+          }
+          EXPECT_EQ(rows, want_rows);
+          EXPECT_EQ(text, want_text);
+          for (int k = 0; k < 256; ++k) {
+            EXPECT_EQ(palette_[k].c0, want_palette[k].c0) << k;
+            EXPECT_EQ(palette_[k].c1, want_palette[k].c1) << k;
+            EXPECT_EQ(palette_[k].c2, want_palette[k].c2) << k;
+          }
+        }
+      }
+    }
+  }
+  vyn_pal_SetIdLanes(before);
 }

@@ -446,3 +446,39 @@ TEST(PixlText, HistogramFileLines) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 258);
   EXPECT_EQ(text.find('\r'), std::string::npos);
 }
+
+TEST(PixlGrayMean, EveryLaneGivesThePlainMeanAroundItsBlocks) {
+  // Every byte sum 0..765 at several places, on lines below, at and past
+  // the 16- and 21-pixel blocks, in place and from another buffer; no byte
+  // past the line is touched.
+  std::vector<int> widths;
+  for (int w = 1; w <= 70; ++w) widths.push_back(w);
+  widths.push_back(766);
+  std::uint32_t s = 3;
+  for (int width : widths) {
+    std::vector<vyn_IMG_PixelValue> in(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      s = s * 1103515245u + 12345u;
+      const int sum = width == 766 ? x : static_cast<int>(s >> 16) % 766;
+      const int b0 = sum > 510 ? 255 : sum / 2, b1 = sum > 510 ? 255 : sum - sum / 2;
+      in[x] = vyn_IMG_PixelValue{{static_cast<vyn_Byte>(b0), static_cast<vyn_Byte>(b1),
+                                  static_cast<vyn_Byte>(sum - b0 - b1)}};
+    }
+    for (int lanes = VYN_PIXL_LANES_PLAIN; lanes <= vyn_pixl_BestGrayLanes(); ++lanes) {
+      const int before = vyn_pixl_SetGrayLanes(lanes);
+      std::vector<vyn_IMG_PixelValue> out(in.size() + 1, vyn_IMG_PixelValue{{7, 7, 7}});
+      std::vector<vyn_IMG_PixelValue> same = in;
+      vyn_pixl_GrayMean(in.data(), out.data(), in.size());
+      vyn_pixl_GrayMean(same.data(), same.data(), same.size());
+      vyn_pixl_SetGrayLanes(before);
+      for (int x = 0; x < width; ++x) {
+        const auto g = static_cast<vyn_Byte>((in[x].b[0] + in[x].b[1] + in[x].b[2]) / 3);
+        ASSERT_EQ(out[x].b[0], g) << width << " " << x << " lanes " << lanes;
+        ASSERT_TRUE(out[x].b[1] == g && out[x].b[2] == g && same[x].b[0] == g && same[x].b[1] == g &&
+                    same[x].b[2] == g)
+            << width << " " << x << " lanes " << lanes;
+      }
+      ASSERT_EQ(out[in.size()].b[0], 7) << width << " lanes " << lanes;
+    }
+  }
+}
