@@ -15,9 +15,9 @@
 // first; the clear code is 2^m and the end code 2^m + 1.  The string table
 // holds at most 4096 codes; when it is full a clear code starts it again.
 //
-// The encoder pulls pixels through a callback in the order GIF stores them
-// (raster order, or the four interlace passes), so no caller need hold the
-// whole picture.  Its tables are module-wide: one encoding at a time.
+// The encoder pulls pixels in the order GIF stores them (raster order, or
+// the four interlace passes) through a pixel callback or, with the same
+// bytes, a row callback, so no caller need hold the whole picture.  Its tables are module-wide: one encoding at a time.
 #ifndef GIFENCOD_H
 #define GIFENCOD_H
 

@@ -1,9 +1,9 @@
 // TONEPACK: converts a 24-bit IMG picture into a 256-colour GIF87a file.
 // The palette module chooses the colours (popularity by default, median cut,
 // a fixed table or a palette file); the GIF encoder takes the palette as its
-// colour table and pulls every pixel's palette index in raster order from
-// the module's pixel callback, which applies noise and ordered or
-// Floyd-Steinberg dithering.  With -p the palette is read from the named
+// colour table and pulls the palette indices in raster order: a row at a
+// time from the module's row mapping (which applies noise and ordered
+// dithering), or pixel by pixel from its Floyd-Steinberg callback.  With -p the palette is read from the named
 // file when it exists, else written to it.
 // Exit status 0 on success, 255 after the usage text or a reported failure,
 // 1 when the palette module or the GIF encoder stops the program, or when
