@@ -1,8 +1,8 @@
 // BENDGRID through its headless variant: scripted sessions (press, drag,
 // release, right button warps, a key ends) against screens computed in the
-// test from the picture, the mesh and the warp; the palette at 6 bits; the
-// screen outside a small picture; the exit notice; the file name; and the
-// failure paths with their statuses.
+// test from the picture, the mesh and a plain transcription of the warp;
+// the palette at 6 bits; the screen outside a small picture; the exit
+// notice; the file name; and the failure paths with their statuses.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "vyn_pcx.h"
 #include "vyn_platform.h"
 #include "vyn_warp.h"
+#include "warp_reference.h"
 
 using vyntest::Meshed;
 using vyntest::RunHeadless;
@@ -105,22 +106,13 @@ std::unique_ptr<ControlGrid> Lattice() {
   return g;
 }
 
-/// Both warp passes over a row-major screen.
+/// Both warp passes over a row-major screen, as the plain transcription
+/// of warp_reference.h computes them.
 Bytes Warped(const Bytes &screen, const ControlGrid &g) {
-  auto src = std::make_unique<WarpImage>(), mid = std::make_unique<WarpImage>(),
-       out = std::make_unique<WarpImage>();
-  for (WarpImage *im : {src.get(), mid.get(), out.get()}) {
-    im->width = 320;
-    im->height = 200;
-  }
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) src->at(x, y) = screen[y * 320 + x];
-  EXPECT_TRUE(xwarp(&g, src.get(), mid.get()));
-  EXPECT_TRUE(ywarp(&g, mid.get(), out.get()));
-  Bytes r(320 * 200);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) r[y * 320 + x] = out->at(x, y);
-  return r;
+  Bytes mid, out;
+  EXPECT_TRUE(vyntest::RefXwarp(g, 320, 200, screen, &mid));
+  EXPECT_TRUE(vyntest::RefYwarp(g, 320, 200, mid, &out));
+  return out;
 }
 
 Snapshot Snap(const TempDir &dir, const std::string &name) {

@@ -1,12 +1,15 @@
 // TONECUT and TONEPACK end to end: name forms, switch forms, console lines,
-// palette files, failure paths, and the identities between the two programs:
-// with the same switches TONEPACK's GIF is exactly the GIF of TONECUT's
-// indices and palette, and the -p file is the PCX palette reversed per entry.
+// palette files, the seeded noise of -r, failure paths, and the identities
+// between the two programs: with the same switches TONEPACK's GIF is exactly
+// the GIF of TONECUT's indices and palette, and the -p file is the PCX
+// palette reversed per entry.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,62 @@ Pcx ReadPcx(const std::string &path) {
   Pcx p;
   EXPECT_TRUE(DecodePcx(ReadBytes(path), &p)) << path;
   return p;
+}
+
+// The palette indices of a GIF87a file of one picture, decoded
+// independently of the library; empty when the file is malformed or holds
+// another number of pixels than its size says.
+std::vector<int> DecodeGif(const Bytes &f) {
+  if (f.size() < 13 || std::string(f.begin(), f.begin() + 6) != "GIF87a") return {};
+  std::size_t p = 13;
+  if (f[10] & 0x80) p += std::size_t{3} << ((f[10] & 7) + 1);  // global colour table
+  if (p + 11 > f.size() || f[p] != ',') return {};
+  const int w = f[p + 5] | f[p + 6] << 8, h = f[p + 7] | f[p + 8] << 8;
+  const int min_size = f[p + 10];
+  if (min_size < 2 || min_size > 8) return {};
+  Bytes data;  // the sub-blocks joined
+  for (p += 11; p < f.size() && f[p] != 0; p += 1 + f[p]) {
+    if (p + 1 + f[p] > f.size()) return {};
+    data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
+  }
+  const int clear = 1 << min_size, end = clear + 1;
+  std::vector<std::vector<int>> table;
+  std::vector<int> prev, out;
+  int width = 0;
+  auto reset = [&] {
+    table.assign(clear + 2, {});
+    for (int i = 0; i < clear; ++i) table[i] = {i};
+    width = min_size + 1;
+    prev.clear();
+  };
+  reset();
+  for (std::size_t bit = 0; bit + width <= data.size() * 8;) {
+    int code = 0;
+    for (int b = 0; b < width; ++b, ++bit) code |= (data[bit / 8] >> (bit % 8) & 1) << b;
+    if (code == clear) {
+      reset();
+      continue;
+    }
+    if (code == end) break;
+    std::vector<int> entry;
+    if (code < static_cast<int>(table.size()) && !table[code].empty()) {
+      entry = table[code];
+    } else if (code == static_cast<int>(table.size()) && !prev.empty()) {
+      entry = prev;  // the string being defined: prev and its own first index
+      entry.push_back(prev[0]);
+    } else {
+      return {};
+    }
+    if (!prev.empty()) {
+      prev.push_back(entry[0]);
+      table.push_back(prev);
+    }
+    out.insert(out.end(), entry.begin(), entry.end());
+    prev = entry;
+    if (static_cast<int>(table.size()) == 1 << width && width < 12) ++width;
+  }
+  if (static_cast<int>(out.size()) != w * h) return {};
+  return out;
 }
 
 const std::vector<int> *gIndex;
@@ -278,6 +337,54 @@ TEST(Tone, FixedPaletteIndicesAndTables) {
   EXPECT_EQ(gif[10], 0xF7);
   EXPECT_EQ((std::array<int, 3>{gif[13 + 3 * 224], gif[14 + 3 * 224], gif[15 + 3 * 224]}),
             (std::array<int, 3>{0, 0, 255}));
+}
+
+// -r seeds the noise generator with 1965, and a fixed palette needs no
+// palette pass, so a run's indices follow from the generator and the
+// mapping alone, both written out here: state = state * 1103515245 + 12345
+// (mod 2^32) yields (state >> 16) & 0x7FFF; every pixel in raster order
+// takes six draws, two a byte with the added one first, and byte v becomes
+// v + r1 % n - r2 % n kept within 0..255; the index is the fixed palette's
+// formula on the noisy bytes' top six bits.
+TEST(Tone, NoiseFollowsTheSeededGenerator) {
+  const Picture pic = vyntest::MakePicture(5, 3, [](int x, int y) {
+    return Px{static_cast<std::uint8_t>(20 + 50 * x), static_cast<std::uint8_t>(5 + 120 * y),
+              static_cast<std::uint8_t>(250 - 60 * x + 2 * y)};
+  });
+  const struct {
+    const char *type;
+    int noise;
+    int (*index)(int a, int b, int c);  // of the six-bit bytes 0, 1, 2
+  } cases[] = {
+      {"0", 40, [](int a, int b, int c) { return (77 * a + 150 * b + 29 * c) / 64; }},
+      {"2", 70, [](int a, int b, int c) { return (a * 6 / 64) * 42 + (b * 7 / 64) * 6 + c * 6 / 64; }},
+  };
+  TempDir dir;
+  vyntest::WriteImg(dir.file("a.img"), pic);
+  for (const auto &c : cases) {
+    std::uint32_t state = 1965;
+    auto draw = [&state] {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    std::vector<int> want, plain;
+    for (const Px &p : pic.pixels) {
+      int q[3];
+      for (int k = 0; k < 3; ++k) {
+        const int added = draw() % c.noise;
+        const int taken = draw() % c.noise;
+        q[k] = std::clamp(p[k] + added - taken, 0, 255);
+      }
+      want.push_back(c.index(q[0] >> 2, q[1] >> 2, q[2] >> 2));
+      plain.push_back(c.index(p[0] >> 2, p[1] >> 2, p[2] >> 2));
+    }
+    ASSERT_NE(want, plain) << "the noise must show on this picture";
+    const std::vector<std::string> args = {"-f", c.type, "-r", std::to_string(c.noise), "a"};
+    ASSERT_EQ(RunProgram(Bin("tonecut"), args, dir.path()).status, 0);
+    EXPECT_EQ(ReadPcx(dir.file("a.pcx")).index, want) << "tonecut -f " << c.type;
+    ASSERT_EQ(RunProgram(Bin("tonepack"), args, dir.path()).status, 0);
+    EXPECT_EQ(DecodeGif(ReadBytes(dir.file("a.gif"))), want) << "tonepack -f " << c.type;
+  }
 }
 
 TEST(Tone, GifEqualsGifOfThePcx) {

@@ -1,15 +1,19 @@
 // BENDGRID's two-pass warp: an unchanged mesh reproduces a random 320 x 200
-// picture through both passes, each pass writes exactly its width x height,
-// a destination curve whose spline fails takes the previous mesh line's
+// picture through both passes, pixels coded with their own coordinate come
+// from where a moved mesh point says, both passes match a plain
+// transcription of them, each pass writes exactly its width x height, a
+// destination curve whose spline fails takes the previous mesh line's
 // curve, and pictures or meshes beyond the records are refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "bendgrid_edit.h"
 #include "vyn_warp.h"
+#include "warp_reference.h"
 
 namespace {
 
@@ -44,6 +48,25 @@ bool SamePixels(const WarpImage &a, const WarpImage &b) {
   return std::memcmp(a.pixel, b.pixel, sizeof a.pixel) == 0;
 }
 
+/// The width x height pixels of im, row-major.
+vyntest::RefPicture RowMajor(const WarpImage &im) {
+  vyntest::RefPicture r;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) r.push_back(im.at(x, y));
+  return r;
+}
+
+/// Empty when got and want hold the same w-wide picture, else where they
+/// first differ.
+std::string FirstDifference(const vyntest::RefPicture &got, const vyntest::RefPicture &want, int w) {
+  if (got.size() != want.size()) return "sizes differ";
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i])
+      return "(" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): " +
+             std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+  return "";
+}
+
 }  // namespace
 
 TEST(Warp, UnchangedMeshReproducesAPictureThroughBothPasses) {
@@ -56,6 +79,76 @@ TEST(Warp, UnchangedMeshReproducesAPictureThroughBothPasses) {
     ASSERT_TRUE(ywarp(grid.get(), mid.get(), out.get()));
     EXPECT_TRUE(SamePixels(*out, *src)) << "second pass, seed " << seed;
   }
+}
+
+// Pixels that hold their own coordinate show where each pass takes them
+// from.  A 200 x 120 lattice at x 0, 28, 56, 85, 113, 142, 170, 199 and
+// y 0, 29, 59, 89, 119, with destination point [3][2] moved by (+10, +7)
+// from (85, 59) to (95, 66).  Through a mesh point, a pass's forward map
+// takes the source coordinate c to the destination one, so the output pixel
+// there averages the coded picture over an input span that starts at c; the
+// span is shorter than three pixels here, so the truncated mean is c.  Where
+// every mesh point of a line is in place, the map is the identity and the
+// line stays as it was.
+TEST(Warp, CoordinatePixelsComeFromWhereTheMovedPointSays) {
+  const int xs[BENDGRID_NX] = {0, 28, 56, 85, 113, 142, 170, 199};
+  const int ys[BENDGRID_NY] = {0, 29, 59, 89, 119};
+  auto grid = std::make_unique<ControlGrid>();
+  grid->nx = BENDGRID_NX;
+  grid->ny = BENDGRID_NY;
+  for (int i = 0; i < BENDGRID_NX; ++i)
+    for (int j = 0; j < BENDGRID_NY; ++j)
+      grid->src[i][j] = grid->dst[i][j] =
+          ControlPoint{static_cast<std::int16_t>(xs[i]), static_cast<std::int16_t>(ys[j])};
+  grid->dst[3][2] = ControlPoint{95, 66};
+
+  // First pass, pixels holding x.  On row 66 mesh column i lies at its
+  // destination x and takes it from its source x; on the rows of the other
+  // mesh points column 3 is back at 85 and every pixel keeps its x.
+  auto by_x = Blank(200, 120, 0), out = Blank(200, 120, 0);
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 120; ++y) by_x->at(x, y) = static_cast<std::uint8_t>(x);
+  ASSERT_TRUE(xwarp(grid.get(), by_x.get(), out.get()));
+  for (int i = 0; i < BENDGRID_NX; ++i)
+    EXPECT_EQ(int{out->at(grid->dst[i][2].x, 66)}, xs[i]) << "row 66, mesh column " << i;
+  for (int y : {0, 29, 89, 119})
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(int{out->at(x, y)}, x) << "row " << y << ", x " << x;
+
+  // Second pass, pixels holding y.  In column 95 mesh row j lies at its
+  // destination y and takes it from its source y; in the other columns of
+  // mesh points row 2 is at 59 and every pixel keeps its y.
+  auto by_y = Blank(200, 120, 0);
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 120; ++y) by_y->at(x, y) = static_cast<std::uint8_t>(y);
+  ASSERT_TRUE(ywarp(grid.get(), by_y.get(), out.get()));
+  for (int j = 0; j < BENDGRID_NY; ++j)
+    EXPECT_EQ(int{out->at(95, grid->dst[3][j].y)}, ys[j]) << "column 95, mesh row " << j;
+  for (int x : {0, 28, 56, 113, 142, 170, 199})
+    for (int y = 0; y < 120; ++y) ASSERT_EQ(int{out->at(x, y)}, y) << "column " << x << ", y " << y;
+}
+
+// Both passes against the plain transcription of warp_reference.h, pixel
+// for pixel, on a picture wider than it is high (so that swapped sizes
+// show) under a mesh with points moved both ways along both axes.
+TEST(Warp, BothPassesMatchAPlainTranscription) {
+  const auto src = Image(100, 60, 11);
+  auto grid = Lattice(*src);  // x 0, 14, 28, 42, 56, 70, 84, 99; y 0, 14, 29, 44, 59
+  grid->dst[2][1] = ControlPoint{35, 10};
+  grid->dst[4][2] = ControlPoint{50, 33};
+  grid->dst[5][3] = ControlPoint{62, 50};
+  const vyntest::RefPicture picture = RowMajor(*src);
+  vyntest::RefPicture want;
+  auto out = Blank(100, 60, 0);
+
+  ASSERT_TRUE(vyntest::RefXwarp(*grid, 100, 60, picture, &want));
+  EXPECT_NE(want, picture);
+  ASSERT_TRUE(xwarp(grid.get(), src.get(), out.get()));
+  EXPECT_EQ(FirstDifference(RowMajor(*out), want, 100), "") << "xwarp";
+
+  ASSERT_TRUE(vyntest::RefYwarp(*grid, 100, 60, picture, &want));
+  EXPECT_NE(want, picture);
+  ASSERT_TRUE(ywarp(grid.get(), src.get(), out.get()));
+  EXPECT_EQ(FirstDifference(RowMajor(*out), want, 100), "") << "ywarp";
 }
 
 // A 100 x 60 picture: every pass writes its 100 x 60 pixels of dst, moved
