@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gifencod.h"
+#include "gif_reference.h"
 #include "testsupport.h"
 
 using vyntest::Bin;
@@ -92,56 +93,9 @@ Pcx ReadPcx(const std::string &path) {
 // independently of the library; empty when the file is malformed or holds
 // another number of pixels than its size says.
 std::vector<int> DecodeGif(const Bytes &f) {
-  if (f.size() < 13 || std::string(f.begin(), f.begin() + 6) != "GIF87a") return {};
-  std::size_t p = 13;
-  if (f[10] & 0x80) p += std::size_t{3} << ((f[10] & 7) + 1);  // global colour table
-  if (p + 11 > f.size() || f[p] != ',') return {};
-  const int w = f[p + 5] | f[p + 6] << 8, h = f[p + 7] | f[p + 8] << 8;
-  const int min_size = f[p + 10];
-  if (min_size < 2 || min_size > 8) return {};
-  Bytes data;  // the sub-blocks joined
-  for (p += 11; p < f.size() && f[p] != 0; p += 1 + f[p]) {
-    if (p + 1 + f[p] > f.size()) return {};
-    data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
-  }
-  const int clear = 1 << min_size, end = clear + 1;
-  std::vector<std::vector<int>> table;
-  std::vector<int> prev, out;
-  int width = 0;
-  auto reset = [&] {
-    table.assign(clear + 2, {});
-    for (int i = 0; i < clear; ++i) table[i] = {i};
-    width = min_size + 1;
-    prev.clear();
-  };
-  reset();
-  for (std::size_t bit = 0; bit + width <= data.size() * 8;) {
-    int code = 0;
-    for (int b = 0; b < width; ++b, ++bit) code |= (data[bit / 8] >> (bit % 8) & 1) << b;
-    if (code == clear) {
-      reset();
-      continue;
-    }
-    if (code == end) break;
-    std::vector<int> entry;
-    if (code < static_cast<int>(table.size()) && !table[code].empty()) {
-      entry = table[code];
-    } else if (code == static_cast<int>(table.size()) && !prev.empty()) {
-      entry = prev;  // the string being defined: prev and its own first index
-      entry.push_back(prev[0]);
-    } else {
-      return {};
-    }
-    if (!prev.empty()) {
-      prev.push_back(entry[0]);
-      table.push_back(prev);
-    }
-    out.insert(out.end(), entry.begin(), entry.end());
-    prev = entry;
-    if (static_cast<int>(table.size()) == 1 << width && width < 12) ++width;
-  }
-  if (static_cast<int>(out.size()) != w * h) return {};
-  return out;
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
+  if (!d.ok || d.pixels.size() != static_cast<std::size_t>(d.width) * d.height) return {};
+  return d.pixels;
 }
 
 const std::vector<int> *gIndex;

@@ -1,6 +1,6 @@
 // GIF encoder: the exact bytes of tiny pictures, the sub-block split, the
 // clear code when the table is full, wide pictures, the interlaced row order,
-// and round trips through a plain reference decoder written here.
+// and round trips through the plain reference decoder of the tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gifencod.h"
+#include "gif_reference.h"
 #include "testsupport.h"
 
 namespace {
@@ -51,82 +52,6 @@ Bytes Encode(int w, int h, const std::vector<int> &pixels, int bits, int interla
   return out;
 }
 
-// ---- a plain reference decoder ----
-
-struct Decoded {
-  int width = 0, height = 0, flags = 0, code_size = 0, image_flags = 0;
-  std::vector<int> blocks;              // sub-block lengths
-  std::vector<std::pair<int, int>> codes;  // (code, width in bits)
-  std::vector<int> pixels;              // in stream order
-  bool ok = false;
-};
-
-Decoded Decode(const Bytes &f) {
-  Decoded d;
-  if (f.size() < 13 || std::string(f.begin(), f.begin() + 6) != "GIF87a") return d;
-  d.width = f[6] | f[7] << 8;
-  d.height = f[8] | f[9] << 8;
-  d.flags = f[10];
-  std::size_t p = 13 + 3 * (std::size_t{1} << ((d.flags & 7) + 1));
-  if (p + 11 > f.size() || f[p] != ',') return d;
-  if ((f[p + 5] | f[p + 6] << 8) != d.width || (f[p + 7] | f[p + 8] << 8) != d.height) return d;
-  d.image_flags = f[p + 9];
-  d.code_size = f[p + 10];
-  p += 11;
-  Bytes data;
-  while (p < f.size() && f[p] != 0) {
-    d.blocks.push_back(f[p]);
-    data.insert(data.end(), f.begin() + p + 1, f.begin() + p + 1 + f[p]);
-    p += 1 + f[p];
-  }
-  if (p + 2 != f.size() || f[p + 1] != ';') return d;
-
-  const int clear = 1 << d.code_size, eoi = clear + 1;
-  std::vector<std::vector<int>> table;
-  auto reset = [&]() {
-    table.assign(clear + 2, {});
-    for (int i = 0; i < clear; ++i) table[i] = {i};
-  };
-  reset();
-  int width = d.code_size + 1;
-  std::size_t bitpos = 0;
-  int prev = -1;
-  for (;;) {
-    if (bitpos + width > data.size() * 8) return d;
-    int code = 0;
-    for (int b = 0; b < width; ++b, ++bitpos)
-      code |= ((data[bitpos / 8] >> (bitpos % 8)) & 1) << b;
-    d.codes.push_back({code, width});
-    if (code == clear) {
-      reset();
-      width = d.code_size + 1;
-      prev = -1;
-      continue;
-    }
-    if (code == eoi) break;
-    std::vector<int> entry;
-    if (code < static_cast<int>(table.size()) && !table[code].empty()) {
-      entry = table[code];
-      if (prev >= 0) {
-        std::vector<int> added = table[prev];
-        added.push_back(entry[0]);
-        table.push_back(added);
-      }
-    } else if (prev >= 0 && code == static_cast<int>(table.size())) {
-      entry = table[prev];
-      entry.push_back(entry[0]);
-      table.push_back(entry);
-    } else {
-      return d;
-    }
-    d.pixels.insert(d.pixels.end(), entry.begin(), entry.end());
-    prev = code;
-    if (static_cast<int>(table.size()) == (1 << width) && width < 12) ++width;
-  }
-  d.ok = true;
-  return d;
-}
-
 // Rows in the order an interlaced file stores them.
 std::vector<int> InterlacedRows(int h) {
   std::vector<int> rows;
@@ -162,7 +87,7 @@ TEST(GifEncode, OnePixelFileIsExact) {
   }
   EXPECT_EQ(Tail(f, 781), (Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 8, 4, 0x00, 0x01, 0x04, 0x04, 0,
                                  0x3B}));
-  const Decoded d = Decode(f);
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.codes, (std::vector<std::pair<int, int>>{{256, 9}, {0, 9}, {257, 9}}));
 }
@@ -178,7 +103,7 @@ TEST(GifEncode, OneBitPictureGrowsTheCodeAfterItsOutput) {
   ASSERT_EQ(f.size(), 13u + 6 + 10 + 1 + 4 + 2);
   EXPECT_EQ(Bytes(f.begin() + 13, f.begin() + 19), (Bytes{0, 255, 0, 1, 254, 0}));
   EXPECT_EQ(Tail(f, 19), (Bytes{0x2C, 0, 0, 0, 0, 4, 0, 1, 0, 0, 2, 3, 0x44, 0x02, 0x05, 0, 0x3B}));
-  const Decoded d = Decode(f);
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{0, 1, 1, 0}));
 }
@@ -187,7 +112,7 @@ TEST(GifEncode, FlagsForEveryDepthAndRoundTrip) {
   for (int bits = 1; bits <= 8; ++bits) {
     const std::vector<int> px = Noise(37 * 11, (1 << bits) - 1);
     const Bytes f = Encode(37, 11, px, bits);
-    const Decoded d = Decode(f);
+    const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
     ASSERT_TRUE(d.ok) << bits;
     EXPECT_EQ(d.flags, 0x80 | (bits - 1) << 4 | (bits - 1));
     EXPECT_EQ(d.code_size, bits == 1 ? 2 : bits);
@@ -201,7 +126,7 @@ TEST(GifEncode, DataIsCutIntoSubBlocksOf254) {
   bool found = false;
   for (int w = 200; w < 400 && !found; ++w) {
     const std::vector<int> px = Noise(w, 255);
-    const Decoded d = Decode(Encode(w, 1, px, 8));
+    const vyntest::GifDecoded d = vyntest::DecodeGif87(Encode(w, 1, px, 8));
     ASSERT_TRUE(d.ok);
     int total = 0;
     for (int b : d.blocks) total += b;
@@ -212,7 +137,7 @@ TEST(GifEncode, DataIsCutIntoSubBlocksOf254) {
   }
   EXPECT_TRUE(found);
   // No sub-block is ever 255 long; all but the last are 254.
-  const Decoded big = Decode(Encode(300, 40, Noise(12000, 255), 8));
+  const vyntest::GifDecoded big = vyntest::DecodeGif87(Encode(300, 40, Noise(12000, 255), 8));
   ASSERT_TRUE(big.ok);
   for (std::size_t i = 0; i + 1 < big.blocks.size(); ++i) ASSERT_EQ(big.blocks[i], 254);
   EXPECT_GE(big.blocks.back(), 1);
@@ -221,7 +146,7 @@ TEST(GifEncode, DataIsCutIntoSubBlocksOf254) {
 
 TEST(GifEncode, FullTableEmitsClearAtTwelveBits) {
   const std::vector<int> px = Noise(200 * 100, 255);
-  const Decoded d = Decode(Encode(200, 100, px, 8));
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(Encode(200, 100, px, 8));
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, px);
   std::vector<std::size_t> clears;
@@ -247,7 +172,7 @@ TEST(GifEncode, WideAndOddPictures) {
     const Bytes f = Encode(c.w, c.h, px, 8);
     EXPECT_EQ(f[6] | f[7] << 8, c.w);
     EXPECT_EQ(f[8] | f[9] << 8, c.h);
-    const Decoded d = Decode(f);
+    const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
     ASSERT_TRUE(d.ok) << c.w;
     EXPECT_EQ(d.width, c.w);
     EXPECT_EQ(d.pixels, px) << c.w;
@@ -263,7 +188,7 @@ TEST(GifEncode, InterlacedRowOrder) {
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<int>(i % 200);
     const Bytes f = Encode(3, h, px, 8, 1);
     EXPECT_EQ(gRowsAsked, InterlacedRows(h)) << h;
-    const Decoded d = Decode(f);
+    const vyntest::GifDecoded d = vyntest::DecodeGif87(f);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.image_flags, 0x40);
     std::vector<int> expect;
@@ -313,7 +238,7 @@ TEST(GifEncode, CallbackEndingEarlyStillClosesTheStream) {
   Bytes out;
   ASSERT_TRUE(GIFEncodeToMemory(&out, 4, 4, 0, 0, 8, gRed, gGreen, gBlue,
                                 [](int x, int y) { return y == 1 ? -1 : x; }));
-  const Decoded d = Decode(out);
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(out);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{0, 1, 2, 3}));
 }
@@ -324,7 +249,7 @@ TEST(GifEncode, IndicesOutsideTheTableAreMasked) {
   // 2 bits per pixel: 4 entries; 6 is taken as 2 and -7 as 1.
   ASSERT_TRUE(GIFEncodeToMemory(&out, 3, 1, 0, 0, 2, gRed, gGreen, gBlue,
                                 [](int x, int) { return x == 0 ? 6 : x == 1 ? -7 : 3; }));
-  const Decoded d = Decode(out);
+  const vyntest::GifDecoded d = vyntest::DecodeGif87(out);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels, (std::vector<int>{2, 1, 3}));
 }
