@@ -87,6 +87,30 @@ TEST(Kernapp, AsymmetricKernelAndCut) {
   EXPECT_EQ(vyntest::ReadImg(dir.file("lapout.img")).at(1, 1), (Px{255, 40, 0}));
 }
 
+// A kernel large enough for a row sum past 2^24.  Byte 0 of the middle pixel
+// has the rows 65793 * 255 + 2 = 16777217, 1 and 2; in float32 they add up
+// to 16777216, 16777216 (the 1 is lost), then 16777218, and 16777218 /
+// 4194305 = 3.9999995 is stored as 3 (the exact total 16777220 would give
+// 4).  Byte 1: 65793 * 254 + 7 = 16711429, 0 and 3 give 16711432 / 4194305
+// = 3.98, so 3; byte 2: 65795 + 255 = 66050 gives 0.
+TEST(Kernapp, RowSumsPastTwoToThe24AreAddedInFloat32) {
+  TempDir dir;
+  const Picture in = vyntest::MakePicture(3, 3, [](int x, int y) {
+    const Px above[3] = {{255, 254, 1}, {99, 0, 0}, {2, 7, 2}};
+    const Px below[3] = {{0, 0, 0}, {2, 3, 255}, {0, 0, 0}};
+    if (y == 0) return above[x];
+    if (y == 2) return below[x];
+    return x == 1 ? Px{1, 0, 0} : Px{50, 60, 70};
+  });
+  vyntest::WriteImg(dir.file("in.img"), in);
+  write_text(dir.file("big"), "65793 0 1\n0 1 0\n0 1 0\n4194305\n");
+  const auto r = RunProgram(Bin("kernapp"), {"big", "in", "out"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  Picture want = in;
+  want.at(1, 1) = Px{3, 3, 0};
+  EXPECT_EQ(vyntest::ReadImg(dir.file("out.img")), want);
+}
+
 TEST(Kernapp, MissingFilterLeavesAnEmptyOutput) {
   TempDir dir;
   vyntest::WriteImg(dir.file("in.img"), ramp(4, 4));

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "poly_reference.h"
 #include "vyn_3d.h"
 #include "vyn_graf.h"
 #include "vyn_headless.h"
@@ -176,6 +178,33 @@ TEST_F(Screen3D, FilledTriangleInsideInFillEdgesInEdgeColour) {
   }
   EXPECT_EQ(drawn[240 * 640 + 320], 0);  // inside
   EXPECT_EQ(drawn[20 * 640 + 20], 7);    // outside untouched
+}
+
+// Seen from above, (X, Y, 0) lands on (320 + X, 240 - Y) for whole X, Y >= 0.
+// The four corners in the order given: the inside in the fill colour, the
+// closed outline a-b-c-d-a in the edge colour over it, the rest untouched.
+TEST_F(Screen3D, FilledQuadrilateralIsTheFourCornersInOrder) {
+  Init_Plotting(0, 90);
+  const Vector3 a = {10, 200, 0}, b = {200, 150, 0}, c = {160, 10, 0}, d = {30, 60, 0};
+  const std::vector<std::pair<long long, long long>> screen = {
+      {330, 40}, {520, 90}, {480, 230}, {350, 180}};
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) vyn_GfxPutPixel(x, y, 7);
+  Draw_Filled_Quadrilateral_3D(&a, &b, &c, &d, 12, 40);
+  const auto drawn = Pixels();
+  Clear();
+  vyn_GfxSetColor(1);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto &p = screen[i], &q = screen[(i + 1) % 4];
+    vyn_GfxLine(static_cast<int>(p.first), static_cast<int>(p.second), static_cast<int>(q.first),
+                static_cast<int>(q.second));
+  }
+  const auto edges = Pixels();
+  const auto inside = vyntest::PolygonInterior(screen, 640, 480);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const int want = edges[i] ? 40 : inside[i] ? 12 : 7;
+    ASSERT_EQ(drawn[i], want) << "pixel " << i % 640 << "," << i / 640;
+  }
 }
 
 TEST_F(Screen3D, PointsAndFarOffLines) {

@@ -277,6 +277,28 @@ TEST(FiltConvolve, FileFrameMatchesThePlainConvolution) {
   }
 }
 
+// Coefficients whose magnitudes sum to 65796 can take a row sum past 2^24,
+// where float32 no longer holds every whole number: the rows 16777217, 1 and
+// 2 accumulate to 16777216, 16777216 and 16777218, and 16777218 / 4194305
+// gives 3, while their exact total 16777220 would give 4.
+TEST(FiltConvolve, RowSumsPastTwoToThe24KeepTheirRounding) {
+  TempDir dir;
+  const vyn_proc_Filter k = make_filter({65793, 0, 1, 0, 1, 0, 0, 1, 0}, 4194305);
+  // Byte 0 takes the rows above; bytes 1 and 2 stay below 2^24 (rows
+  // 16711429, 0, 3 and 65795, 0, 255: 3 and 0 either way).
+  const Picture in = vyntest::MakePicture(3, 3, [](int x, int y) {
+    const Px above[3] = {{255, 254, 1}, {99, 0, 0}, {2, 7, 2}};
+    const Px below[3] = {{0, 0, 0}, {2, 3, 255}, {0, 0, 0}};
+    if (y == 0) return above[x];
+    if (y == 2) return below[x];
+    return x == 1 ? Px{1, 0, 0} : Px{50, 60, 70};
+  });
+  const FileRun run = apply(dir, in, k);
+  ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
+  EXPECT_EQ(run.pic, convolve_reference(in, k));
+  EXPECT_EQ(run.pic.at(1, 1).b0, 3);
+}
+
 TEST(FiltConvolve, TinyPicturesAreCopied) {
   TempDir dir;
   const vyn_proc_Filter k = make_filter({1, 1, 1, 1, 1, 1, 1, 1, 1}, 0);

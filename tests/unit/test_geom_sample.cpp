@@ -375,7 +375,9 @@ TEST(GeomRotate, QuarterTurnsAreExact) {
 
 TEST(GeomRotate, SameAsReadingEverySampleByNumber) {
   const Picture pic = Noise(9, 7, 3);
-  for (const float deg : {30.0f, 77.7f, 200.0f, -45.0f, 1.5f}) {
+  // At 0.03 and 89.97 degrees the sine or the cosine is about 0.0005: kept,
+  // since only values strictly inside (-0.0001, 0.0001) are taken as 0.
+  for (const float deg : {30.0f, 77.7f, 200.0f, -45.0f, 1.5f, 0.03f, 89.97f}) {
     for (bool interp : {false, true}) {
       for (int stored : {7, 4, 1}) {
         SCOPED_TRACE(testing::Message() << deg << " interp " << interp << " stored " << stored);
@@ -387,6 +389,29 @@ TEST(GeomRotate, SameAsReadingEverySampleByNumber) {
         ExpectSameRun(ours, plain);
       }
     }
+  }
+}
+
+// At 282.9 degrees the degree factor 0.017453292522222223 and the exact
+// pi / 180 round the sine to neighbouring float32 values (-0.97476119 and
+// -0.97476125).  On a picture of 0s and 255s the one unit in the last place
+// carries a few blends of the interpolated rotation across a whole number.
+TEST(GeomRotate, TheDegreeFactorDecidesTheSine) {
+  const float deg = 282.9f;
+  ASSERT_NE(static_cast<float>(std::sin(deg * 0.017453292522222223)),
+            static_cast<float>(std::sin(deg * (3.14159265358979323846 / 180))));
+  std::mt19937 rnd(3);
+  const Picture pic = vyntest::MakePicture(48, 36, [&](int, int) {
+    return Px{static_cast<std::uint8_t>(rnd() & 1 ? 255 : 0),
+              static_cast<std::uint8_t>(rnd() & 1 ? 255 : 0),
+              static_cast<std::uint8_t>(rnd() & 1 ? 255 : 0)};
+  });
+  for (bool interp : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "interp " << interp);
+    ExpectSameRun(RunOn(pic, Rotate(deg, interp)),
+                  RunOn(pic, [&](vyn_IMG_File *i, vyn_IMG_File *o) {
+                    return PlainRotate(i, o, deg, interp);
+                  }));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "poly_reference.h"
 #include "vyn_headless.h"
 #include "vyn_plat_internal.h"
 #include "vyn_platform.h"
@@ -275,6 +276,55 @@ TEST_F(Screen, FilledPolygonIsInteriorThenClosedOutline) {
   vyn_GfxSetFillStyle(VYN_GFX_EMPTY_FILL, 5);
   vyn_GfxFillPoly(4, rect);
   EXPECT_EQ(vyn_GfxGetPixel(5, 4), 0u);
+}
+
+// Polygons with slanted edges on both sides, filled in one colour and
+// outlined in another: every pixel of the screen is the interior's (by the
+// span rule), the outline's or untouched.
+TEST_F(Screen, FilledPolygonsWithSlantedEdgesMatchTheSpanRule) {
+  Open(0);
+  const std::vector<std::vector<std::pair<long long, long long>>> polygons = {
+      {{5, 0}, {0, 10}, {10, 10}},
+      {{100, 20}, {180, 150}, {30, 120}},
+      {{40, 60}, {90, 40}, {121, 110}, {53, 133}},            // no edge level or upright
+      {{200, 20}, {300, 63}, {233, 70}, {291, 150}, {190, 101}},  // not convex
+      {{150, 150}, {251, 193}, {251, 152}, {150, 190}},       // crossing itself
+  };
+  for (const auto &poly : polygons) {
+    SCOPED_TRACE(testing::Message() << "first corner " << poly[0].first << "," << poly[0].second);
+    Clear();
+    std::vector<int> xy;
+    for (const auto &[x, y] : poly) {
+      xy.push_back(static_cast<int>(x));
+      xy.push_back(static_cast<int>(y));
+    }
+    vyn_GfxSetFillStyle(VYN_GFX_SOLID_FILL, 3);
+    vyn_GfxSetColor(9);
+    vyn_GfxFillPoly(static_cast<int>(poly.size()), xy.data());
+    std::vector<std::uint8_t> want = vyntest::PolygonInterior(poly, W(), H());
+    for (auto &p : want) p = p ? 3 : 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const auto &a = poly[i], &b = poly[(i + 1) % poly.size()];
+      for (const auto &[x, y] : RefLine(a.first, a.second, b.first, b.second, W(), H()))
+        want[static_cast<std::size_t>(y) * W() + x] = 9;
+    }
+    const std::vector<std::uint8_t> got = Pixels();
+    for (int i = 0; i < W() * H(); ++i)
+      ASSERT_EQ(got[i], want[i]) << "pixel " << i % W() << "," << i / W();
+  }
+  // The first triangle's row 1 crosses its left edge at 4.5: the span starts
+  // at pixel 5, which the outline takes, so pixel 4 keeps the background.
+  Clear();
+  const int tri[] = {5, 0, 0, 10, 10, 10};
+  vyn_GfxFillPoly(3, tri);
+  EXPECT_EQ(vyn_GfxGetPixel(4, 1), 0u);
+  EXPECT_EQ(vyn_GfxGetPixel(5, 1), 9u);
+  // Row 3 crosses at 3.5 and 6.5: pixels 4 to 6, the outline on 4 and 7.
+  EXPECT_EQ(vyn_GfxGetPixel(3, 3), 0u);
+  EXPECT_EQ(vyn_GfxGetPixel(4, 3), 9u);
+  EXPECT_EQ(vyn_GfxGetPixel(5, 3), 3u);
+  EXPECT_EQ(vyn_GfxGetPixel(6, 3), 3u);
+  EXPECT_EQ(vyn_GfxGetPixel(7, 3), 9u);
 }
 
 TEST_F(Screen, OpenPolylineJoinsConsecutivePointsOnly) {

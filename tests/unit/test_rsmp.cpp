@@ -68,6 +68,20 @@ TEST(Resample, DoublingAlternatesValuesAndMeans) {
   }
 }
 
+// Input pixels 1 to 4 land 0.55 left of their own places, the last one on
+// its own.  The nearest-centre resampler finds under output centre j + 0.5
+// the input position k + (j - F[k] + 0.5) / (F[k+1] - F[k]):
+//   j = 0: 0 + 0.5 / 0.45 = 1.11        j = 3: 3 + 1.05 / 1 = 4.05
+//   j = 1: 1 + 1.05 / 1 = 2.05          j = 4: 4 + 1.05 / 1.55 = 4.68
+//   j = 2: 2 + 1.05 / 1 = 3.05          j = 5: 4 + 2.05 / 1.55 = 5.32
+// so every pixel but the last two takes the next input pixel (a centre at
+// j + 0.4 would fall short of it).
+TEST(Resample, RoughTakesThePixelUnderEachCentre) {
+  const Bytes in = {10, 20, 30, 40, 50, 60};
+  const Doubles F = {0, 0.45, 1.45, 2.45, 3.45, 5};
+  EXPECT_EQ(Resampled(false, F, in), (Bytes{20, 30, 40, 50, 50, 60}));
+}
+
 // F = 0, 0.5, 1, 3, 4, ...: output pixel 0 covers input pixels 0 and 1 whole.
 TEST(Resample, SpanOfTwoWholePixelsIsTheirMean) {
   const Bytes in = {3, 4, 10, 20, 30, 40, 50, 60};

@@ -49,6 +49,25 @@ TEST(Shad, IntensityCases) {
   EXPECT_EQ(Intensity.x, 255.0f);
   EXPECT_EQ(Intensity.y, 220.0f);
   EXPECT_EQ(Intensity.z, 255.0f);
+
+  // Components just above 255 are cut to 255, those at or below it kept:
+  // ambient + the diffuse (100, 10, 100) above + specular 10, sums exact.
+  const struct {
+    Vector3 amb;
+    float x, y, z;
+  } around[] = {
+      {{145.25f, 235.5f, 145.5f}, 255.0f, 255.0f, 255.0f},  // 255.25, 255.5, 255.5
+      {{146, 236, 146}, 255.0f, 255.0f, 255.0f},            // 256 each
+      {{145, 235, 145}, 255.0f, 255.0f, 255.0f},            // 255 each
+      {{144.75f, 234.75f, 144.75f}, 254.75f, 254.75f, 254.75f},
+  };
+  for (const auto &c : around) {
+    AmbColor = c.amb;
+    Intensity_Calc(&up);
+    EXPECT_EQ(Intensity.x, c.x) << c.amb.x;
+    EXPECT_EQ(Intensity.y, c.y) << c.amb.y;
+    EXPECT_EQ(Intensity.z, c.z) << c.amb.z;
+  }
 }
 
 TEST(Shad, GlossIsTruncatedAndZeroGlossGivesFullSpecular) {
