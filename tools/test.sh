@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the ordinary build's tests, the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and every libFuzzer
-# target for a bounded time from its seed corpus.  Exits non-zero on any failure.
+# with AddressSanitizer and UndefinedBehaviorSanitizer by GCC and by clang
+# (the two compilers place their checks differently: clang's, for one, stop
+# on a pointer stepped past a member array, which GCC's let by), and every
+# libFuzzer target for a bounded time from its seed corpus.  Exits non-zero
+# on any failure.
 #   FUZZ_SECONDS  seconds per fuzz target (default 30)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,13 +19,19 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
-ninja -C build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j"$jobs" --output-on-failure --timeout 900)
+# sanitizer_stage DIR COMPILER: the whole suite built by COMPILER with both
+# sanitizers, every report fatal.
+sanitizer_stage() {
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build ($2)"
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$2" \
+    -DVYN_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+  ninja -C "$1"
+  (cd "$1" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest -j"$jobs" --output-on-failure --timeout 900)
+}
+sanitizer_stage build-asan g++
+sanitizer_stage build-asan-clang clang++
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
