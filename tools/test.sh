@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the ordinary build's tests, the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and every libFuzzer
-# target for a bounded time from its seed corpus.  Exits non-zero on any failure.
+# with AddressSanitizer and UndefinedBehaviorSanitizer by GCC and by clang
+# (the two compilers place their checks differently: clang's, for one, stop
+# on a pointer stepped past a member array, which GCC's let by), and every
+# libFuzzer target for a bounded time from its seed corpus.  Every tool the
+# tests use is installed first, so each build requires them all
+# (VYN_REQUIRE_TOOLS): no window backend stops the build, a missing peer tool
+# fails its test instead of skipping it.  Exits non-zero on any failure.
 #   FUZZ_SECONDS  seconds per fuzz target (default 30)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,21 +17,28 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 bash tools/install-deps.sh
 
 echo "== ordinary build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYN_REQUIRE_TOOLS=ON >/dev/null
 ninja -C build
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
-ninja -C build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j"$jobs" --output-on-failure --timeout 900)
+# sanitizer_stage DIR COMPILER: the whole suite built by COMPILER with both
+# sanitizers, every report fatal.
+sanitizer_stage() {
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build ($2)"
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$2" \
+    -DVYN_SANITIZE=ON -DVYN_REQUIRE_TOOLS=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+  ninja -C "$1"
+  (cd "$1" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest -j"$jobs" --output-on-failure --timeout 900)
+}
+sanitizer_stage build-asan g++
+sanitizer_stage build-asan-clang clang++
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DVYN_FUZZ=ON -DVYN_TESTS=ON -DVYN_SANITIZE=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DVYN_FUZZ=ON -DVYN_TESTS=ON -DVYN_SANITIZE=ON \
+  -DVYN_REQUIRE_TOOLS=ON >/dev/null
 ninja -C build-fuzz $(cd build-fuzz && ninja -t targets all | sed -n 's/^\(fuzz_[a-z0-9_]*\): .*/\1/p' | sort -u)
 status=0
 pids=()

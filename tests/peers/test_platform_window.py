@@ -5,7 +5,6 @@ window, the mouse driver's units, and Escape on window close and on Ctrl-C.
 Without a display the program reports a graphics error."""
 import os
 import subprocess
-import sys
 
 import vynpeer
 from vynpeer import check
@@ -20,8 +19,7 @@ DEMO_HEADLESS = os.path.abspath(vynpeer.tool("platdemo-headless"))
 
 # A build without SDL2 has no window backend: nothing to test here.
 if "libSDL2" not in subprocess.run(["ldd", DEMO], capture_output=True, text=True).stdout:
-    print("skipped: built without a window backend")
-    sys.exit(77)
+    vynpeer.skip("built without a window backend")
 
 
 def headless_picture(tmp, mode):

@@ -1,6 +1,7 @@
 """Shared helpers for the peer checks: running a check script, IMG files in
 Python, running our programs, and finding the independent tools (a missing
-tool skips the test with exit status 77)."""
+tool skips the test with exit status 77; with VYN_REQUIRE_TOOLS=1 in the
+environment, as tools/test.sh has it, the test fails instead)."""
 import os
 import shutil
 import struct
@@ -38,20 +39,28 @@ def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
+def skip(reason):
+    """Ends the script as skipped (exit 77) for want of what reason names; where
+    every tool must be installed (VYN_REQUIRE_TOOLS=1), as a failure (exit 1)."""
+    if os.environ.get("VYN_REQUIRE_TOOLS") == "1":
+        print(f"FAIL: {reason} (VYN_REQUIRE_TOOLS: every tool must be installed)")
+        sys.exit(1)
+    print(f"skipped: {reason}")
+    sys.exit(77)
+
+
 def need(*tools):
     """Skips the whole script unless every named tool (path or PATH name) exists."""
     for t in tools:
         if not (os.path.isabs(t) and os.access(t, os.X_OK)) and shutil.which(t) is None:
-            print(f"skipped: {t} not installed")
-            sys.exit(77)
+            skip(f"{t} not installed")
 
 
 def need_pil():
     try:
         import PIL  # noqa: F401
     except ImportError:
-        print("skipped: python3-pil not installed")
-        sys.exit(77)
+        skip("python3-pil not installed")
 
 
 def run(args, cwd, check=True, **kw):

@@ -8,7 +8,7 @@ program is given time to end.  Standard input is /dev/null.
 
 From a test:
     import vynwindow
-    vynwindow.need_x()                       # skips (exit 77) without the tools
+    vynwindow.need_x()                       # skips without the tools (see vynpeer.skip)
     r = vynwindow.run([prog, arg], cwd, [("settle", 20, "shot.png"), ("keys", "Return")])
     r.status, r.stdout, r.stderr, r.window   # r.window: (width, height) or None
 
@@ -44,6 +44,8 @@ import sys
 import tempfile
 import time
 
+import vynpeer
+
 IMPORT = "/usr/bin/import"
 
 
@@ -58,14 +60,12 @@ class Result:
 
 
 def need_x():
-    """Skips the calling test (exit 77) unless Xvfb, xvfb-run, xdotool and import exist."""
+    """Skips the calling test (vynpeer.skip) unless Xvfb, xvfb-run, xdotool and import exist."""
     for t in ("xvfb-run", "Xvfb", "xdotool"):
         if shutil.which(t) is None:
-            print(f"skipped: {t} not installed")
-            sys.exit(77)
+            vynpeer.skip(f"{t} not installed")
     if not os.access(IMPORT, os.X_OK):
-        print("skipped: ImageMagick import not installed")
-        sys.exit(77)
+        vynpeer.skip("ImageMagick import not installed")
 
 
 def run(args, cwd, actions, timeout=60, screen="1280x1024", env=None):
