@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "gifdecod.h"
@@ -25,6 +26,10 @@ constexpr int kLocalTable = 0x80;   // image flags bit 7
 constexpr int kInterlace = 0x40;    // image flags bit 6
 constexpr int kSeparator = 0x2C;    // ','
 
+/// The read block of the GIF file: one conversion runs per program, and a
+/// block in static storage cannot run out of memory.
+vyn_Byte gif_block[kReadBlock];
+
 /// What one conversion holds open; released by finish().
 struct Conversion {
   vyn_Stream gif_file;                       // the GIF file, unbuffered; read through buf
@@ -35,7 +40,7 @@ struct Conversion {
   vyn_IMG_PixelValue colormap[256] = {};     // entries as IMG pixels (blue, green, red)
   std::int32_t bad_code_count = 0;           // corrupt codes the decoder counted
   bool ended_early = false;                  // the data ended before the end code
-  vyn_Byte buf[kReadBlock];                  // read block of the GIF file
+  vyn_Byte *const buf = gif_block;           // read block of the GIF file
   std::size_t pos = 0;                       // next byte in buf
   std::size_t len = 0;                       // valid bytes in buf
 };
@@ -44,7 +49,7 @@ struct Conversion {
 int get_byte(Conversion *c) {
   if (c->pos == c->len) {
     c->pos = 0;
-    c->len = std::fread(c->buf, 1, sizeof c->buf, c->gif_file.get());
+    c->len = std::fread(c->buf, 1, kReadBlock, c->gif_file.get());
     if (c->len == 0) return -1;
   }
   return c->buf[c->pos++];
@@ -190,7 +195,13 @@ bool read_image_descriptor(Conversion *c, const std::string &inname) {
 // One IMG line; an empty picture has none.
 bool alloc_line(Conversion *c) {
   const vyn_IMG_File *img = c->img_file.get();
-  if (img->isizex > 0 && img->isizey > 0) c->pixelbuf.assign(img->isizex, vyn_IMG_PixelValue{});
+  if (img->isizex > 0 && img->isizey > 0) {
+    try {
+      c->pixelbuf.assign(img->isizex, vyn_IMG_PixelValue{});
+    } catch (const std::bad_alloc &) {
+      c->pixelbuf.clear();
+    }
+  }
   if (c->pixelbuf.empty()) {
     vyn_IMG_PrintError(stderr, "calloc - gpixelbuf", VYN_FILE_ERROR_MEMORY);
     return false;
@@ -222,12 +233,11 @@ int decode(Conversion *c, const std::string &inname) {
 }  // namespace
 
 int vyn_GIF_ConvertToImg(const std::string &inname, const std::string &outname) {
-  // Held on the heap: the read buffer is large.
-  const auto c = std::make_unique<Conversion>();
+  Conversion conversion;
+  Conversion *const c = &conversion;
   std::printf(" Input file:  %s\n", inname.c_str());
-  if (!open_gif(c.get(), inname) || !create_output(c.get(), outname) ||
-      !read_screen(c.get(), inname) || !read_image_descriptor(c.get(), inname) ||
-      !alloc_line(c.get()))
-    return bail_dude(c.get());
-  return decode(c.get(), inname);
+  if (!open_gif(c, inname) || !create_output(c, outname) || !read_screen(c, inname) ||
+      !read_image_descriptor(c, inname) || !alloc_line(c))
+    return bail_dude(c);
+  return decode(c, inname);
 }

@@ -191,7 +191,6 @@ vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
     f->lis_new = FALSE;
-    f->buf.resize(block_size());
     f->rdata = f->buf.data();
     if (vyn_IMG_FileReadHeader(f.get()) != VYN_FILE_ERROR_SUCCESS) {
       std::fclose(f->fp);
@@ -203,7 +202,6 @@ vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
     print_size_line(f.get());
     vyn_record_ReportEmpty(f->cfilename, f->isizex, f->isizey);
   } else {
-    f->buf.resize(block_size());
     std::printf(temp ? " Creating temporary file %s\n" : " Creating file %s\n", f->cfilename);
     f->isizex = 640;
     f->isizey = 480;
@@ -219,12 +217,15 @@ vyn_IMG_File *finish_open(std::unique_ptr<vyn_IMG_File> f, const char *cmode) {
   return f.release();
 }
 
+// The block buffer, reading or writing, allocated before the file is opened.
+void allocate_block(vyn_IMG_File *f) { f->buf.resize(block_size()); }
+
 }  // namespace
 
 vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
   const bool temp = std::strcmp(cmode, "temp") == 0;
   std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
-      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen");
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen", -1, allocate_block);
   if (!f) return nullptr;
   return finish_open(std::move(f), cmode);
 }
@@ -232,7 +233,7 @@ vyn_IMG_File *vyn_IMG_FileOpen(const char *cfilename, const char *cmode) {
 vyn_IMG_File *vyn_IMG_FileOpenDescriptor(const char *cfilename, int fd, const char *cmode) {
   const bool temp = std::strcmp(cmode, "temp") == 0;
   std::unique_ptr<vyn_IMG_File> f = vyn_record_Open<vyn_IMG_File>(
-      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen", fd);
+      cfilename, ".img", temp ? "wb" : cmode, stdout, "vyn_IMG_FileOpen", fd, allocate_block);
   if (!f) return nullptr;
   return finish_open(std::move(f), cmode);
 }
@@ -264,7 +265,14 @@ vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_Pixel
   const std::size_t worst = 4 * width;
   if (file->bpos + worst > file->buf.size()) {
     flush_writes(file);
-    if (worst > file->buf.size()) file->buf.resize(worst);
+    // Only a block smaller than the module's own (a test's) is outgrown.
+    if (worst > file->buf.size()) {
+      try {
+        file->buf.resize(worst);
+      } catch (const std::bad_alloc &) {
+        return VYN_FILE_ERROR_MEMORY;
+      }
+    }
   }
   file->bpos += vyn_img_EncodeLine(reinterpret_cast<const vyn_Byte *>(pixelbuf), width,
                                    file->buf.data() + file->bpos);

@@ -121,7 +121,9 @@ struct vyn_IMG_FileCloser {
 /// the owner goes.  release() it where a path must leave the file unclosed.
 using vyn_IMG_Owned = std::unique_ptr<vyn_IMG_File, vyn_IMG_FileCloser>;
 
-/// Appends one line of isizex pixels.
+/// Appends one line of isizex pixels.  VYN_FILE_ERROR_WRITE once 65535 lines
+/// are stored; VYN_FILE_ERROR_MEMORY when a block smaller than the line (a
+/// test's block size) cannot grow to hold it.
 vyn_file_Error vyn_IMG_FileWriteNextLine(vyn_IMG_File *file, const vyn_IMG_PixelValue *pixelbuf);
 
 /// Reads the next stored line into pixelbuf (isizex pixels).

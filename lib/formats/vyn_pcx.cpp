@@ -77,12 +77,14 @@ bool flush_writes(vyn_PCX_File *f) {
   return ok;
 }
 
-// Makes room for n more bytes in the write buffer.
+// The block holds the longest coded line (two bytes a pixel) and the
+// palette block, so writing never needs a larger one.
+static_assert(kBlock >= 2 * 65535 && kBlock >= VYN_PCX_PALETTE_BLOCK, "a line fits the block");
+
+// Makes room for n more bytes in the write buffer (n at most kBlock).
 bool reserve_writes(vyn_PCX_File *f, std::size_t n) {
   if (f->bpos + n <= f->buf.size()) return true;
-  const bool ok = flush_writes(f);
-  if (n > f->buf.size()) f->buf.resize(n);
-  return ok;
+  return flush_writes(f);
 }
 
 // Refills the read buffer from the line data (never from the palette block);
@@ -131,6 +133,17 @@ vyn_file_Error decode_line(vyn_PCX_File *f, vyn_Byte *out) {
   return VYN_FILE_ERROR_SUCCESS;
 }
 
+// Sizes the record's line of indices to the width; false when memory runs out.
+bool reserve_line(vyn_PCX_File *f) {
+  if (f->line.size() == f->isizex) return true;
+  try {
+    f->line.resize(f->isizex);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
 // True when the next line can be read; prints the end message when not.
 bool line_left(const vyn_PCX_File *f) {
   if (f->inext_line < f->isizey) return true;
@@ -161,17 +174,19 @@ std::string vyn_PCX_FileName(const char *cfilename) {
 
 vyn_PCX_File *vyn_PCX_FileOpen(const char *cfilename, const char *cmode) {
   const bool temp = std::strcmp(cmode, "temp") == 0;
-  std::unique_ptr<vyn_PCX_File> f = vyn_record_Open<vyn_PCX_File>(
-      cfilename, ".pcx", temp ? "wb" : cmode, stdout, "vyn_PCX_FileOpen");
+  std::unique_ptr<vyn_PCX_File> f =
+      vyn_record_Open<vyn_PCX_File>(cfilename, ".pcx", temp ? "wb" : cmode, stdout,
+                                    "vyn_PCX_FileOpen", -1, [](vyn_PCX_File *r) { r->buf.resize(kBlock); });
   if (!f) return nullptr;
   f->ltemporary = temp ? TRUE : FALSE;
-  f->buf.resize(kBlock);
   f->palette = nullptr;
   f->ipalette_size = 0;
 
   if (!temp && std::strchr(cmode, 'r') != nullptr) {
     f->lis_new = FALSE;
-    const vyn_file_Error err = vyn_PCX_FileHeaderRead(f.get());
+    vyn_file_Error err = vyn_PCX_FileHeaderRead(f.get());
+    // The line of indices the expanding reader decodes into.
+    if (err == VYN_FILE_ERROR_SUCCESS && !reserve_line(f.get())) err = VYN_FILE_ERROR_MEMORY;
     if (err != VYN_FILE_ERROR_SUCCESS) {
       // No record for a file we cannot read: a 0 by 0 picture would pass for success.
       std::fclose(f->fp);
@@ -256,8 +271,8 @@ vyn_file_Error vyn_PCX_FileReadNextLine8(vyn_PCX_File *file, vyn_PCX_PixelValue 
 
 vyn_file_Error vyn_PCX_FileReadNextLine(vyn_PCX_File *file, vyn_IMG_PixelValue *pixelbuf) {
   if (!line_left(file)) return VYN_FILE_ERROR_SUCCESS;
+  if (!reserve_line(file)) return VYN_FILE_ERROR_MEMORY;
   std::vector<vyn_Byte> &index = file->line;
-  index.resize(file->isizex);
   const vyn_file_Error err = decode_line(file, index.data());
   if (err != VYN_FILE_ERROR_SUCCESS) return err;
   for (std::size_t x = 0; x < index.size(); ++x) {

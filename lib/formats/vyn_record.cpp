@@ -49,6 +49,11 @@ void vyn_record_Remember(void *record, void (*close_at_exit)(void *record)) {
   records.emplace_back(record, close_at_exit);
 }
 
+void vyn_record_Reserve() {
+  std::vector<OpenRecord> &records = open_records();
+  if (records.size() == records.capacity()) records.reserve(records.size() < 4 ? 4 : 2 * records.size());
+}
+
 bool vyn_record_Forget(void *record) {
   std::vector<OpenRecord> &records = open_records();
   for (auto it = records.begin(); it != records.end(); ++it)

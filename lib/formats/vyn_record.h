@@ -26,6 +26,11 @@
 void vyn_record_Remember(void *record, void (*close_at_exit)(void *record));
 bool vyn_record_Forget(void *record);
 
+/// Makes room in the list for one more record, so that the
+/// vyn_record_Remember that ends a successful open never allocates.  Throws
+/// std::bad_alloc when memory runs out (vyn_record_Open catches it).
+void vyn_record_Reserve();
+
 /// The name a format module uses for cfilename: as typed (case kept), with
 /// ext appended unless the name contains ext anywhere, in any case
 /// ("Pic.IMG" and "a.img.bak" stay as they are).
@@ -63,19 +68,34 @@ bool vyn_record_OpenStream(const char *name, const char *mode, std::FILE *report
 
 /// The record-open prologue: a zeroed Record whose cfilename and fp come
 /// from vyn_record_OpenStream for cfilename completed with ext (on fd when
-/// it is 0 or above).  Null after the failure has been reported on report
-/// under opener (a record that cannot be allocated is VYN_FILE_ERROR_MEMORY
-/// too).
-template <class Record>
+/// it is 0 or above).  prepare(record) runs first and allocates what the
+/// record needs (its block buffer); std::bad_alloc thrown there, or while
+/// the name is made, is caught.  Everything is allocated before the stream
+/// is opened, so a run out of memory creates or truncates no file.  Null
+/// after the failure has been reported on report under opener (no memory
+/// for the record, its name or what prepare allocates is
+/// VYN_FILE_ERROR_MEMORY, which also closes fd).
+template <class Record, class Prepare>
 std::unique_ptr<Record> vyn_record_Open(const char *cfilename, const char *ext, const char *mode,
-                                        std::FILE *report, const char *opener, int fd = -1) {
+                                        std::FILE *report, const char *opener, int fd,
+                                        Prepare &&prepare) {
   std::unique_ptr<Record> f(new (std::nothrow) Record{});
-  if (!f) {
+  std::string name;
+  bool ready = f != nullptr;
+  if (ready) {
+    try {
+      name = vyn_record_FileName(cfilename, ext);
+      prepare(f.get());
+      vyn_record_Reserve();
+    } catch (const std::bad_alloc &) {
+      ready = false;
+    }
+  }
+  if (!ready) {
     if (fd >= 0) vyn_record_CloseDescriptor(fd);
     vyn_IMG_PrintError(report, opener, VYN_FILE_ERROR_MEMORY);
     return nullptr;
   }
-  const std::string name = vyn_record_FileName(cfilename, ext);
   if (!vyn_record_OpenStream(name.c_str(), mode, report, opener, &f->cfilename, &f->fp, fd))
     return nullptr;
   return f;

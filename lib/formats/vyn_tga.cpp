@@ -20,6 +20,17 @@ constexpr vyn_Byte kDescTopDown = 0x20;  // descriptor bit 5: top row stored fir
 constexpr vyn_Byte kPacketRun = 0x80;    // packet header bit 7: run, else literal
 constexpr vyn_Byte kPacketCount = 0x7F;  // packet header low 7 bits: pixels - 1
 
+// Makes buf at least n bytes long; false when memory runs out.
+bool reserve(std::vector<vyn_Byte> *buf, std::size_t n) {
+  if (buf->size() >= n) return true;
+  try {
+    buf->resize(n);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
 vyn_file_Error unexpected_end(const vyn_TGA_File *f) {
   return vyn_record_UnexpectedEnd(f->cfilename);
 }
@@ -30,7 +41,9 @@ bool load_window(vyn_TGA_File *f, std::int64_t start, std::size_t cap) {
   // No window larger than what the file holds from start on.
   const std::int64_t rest = std::max<std::int64_t>(f->file_size - start, 0);
   if (static_cast<std::uint64_t>(rest) < cap) cap = static_cast<std::size_t>(rest);
-  if (f->buf.size() < cap) f->buf.resize(cap);
+  // The header read sized the window for the whole file or a block; only a
+  // file grown since could ask for more, and then makes do with less.
+  if (f->buf.size() < cap) cap = f->buf.size();
   f->buf_off = start;
   f->buf_len = 0;
   if (fseeko(f->fp, static_cast<off_t>(start), SEEK_SET) != 0) return false;
@@ -120,7 +133,8 @@ bool decode_rle_line(vyn_TGA_File *f, vyn_TGA_File::LineStart *st, vyn_IMG_Pixel
 }
 
 // One pass over the run-length data of a bottom-up file, noting where every
-// stored line starts; entry isizey is where the last line ends.
+// stored line starts; entry isizey is where the last line ends.  The room
+// was reserved when the header was read: nothing is allocated here.
 void build_index(vyn_TGA_File *f) {
   const std::size_t h = f->isizey;
   f->index.assign(h + 1, vyn_TGA_File::LineStart{});
@@ -170,8 +184,12 @@ std::string vyn_TGA_FileName(const char *cfilename) {
 vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
   // Only "wb" creates; every other mode reads, and never truncates.
   const bool create = std::strcmp(cmode, "wb") == 0;
+  // A reader's window is sized by the file, when its header is read.
   std::unique_ptr<vyn_TGA_File> f = vyn_record_Open<vyn_TGA_File>(
-      cfilename, ".tga", create ? "wb" : "rb", stderr, "vyn_TGA_FileOpen");
+      cfilename, ".tga", create ? "wb" : "rb", stderr, "vyn_TGA_FileOpen", -1,
+      [create](vyn_TGA_File *r) {
+        if (create) r->buf.resize(kBlock);
+      });
   if (!f) return nullptr;
 
   if (create) {
@@ -180,7 +198,6 @@ vyn_TGA_File *vyn_TGA_FileOpen(const char *cfilename, const char *cmode) {
     f->itype = 2;
     f->lis_new = TRUE;
     std::printf(" Creating file %s\n", f->cfilename);
-    f->buf.resize(kBlock);
     const vyn_file_Error r = vyn_TGA_FileHeaderWrite(f.get());
     if (r != VYN_FILE_ERROR_SUCCESS) {
       vyn_IMG_PrintError(stderr, "vyn_TGA_FileHeaderWrite", r);
@@ -226,6 +243,10 @@ vyn_file_Error vyn_TGA_FileHeaderRead(vyn_TGA_File *file) {
   file->file_size = static_cast<std::int64_t>(ftello(file->fp));
   file->buf_off = 0;
   file->buf_len = 0;
+  // The read window: the whole file, or a block of a larger one.
+  const std::size_t window = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(file->file_size, 0, static_cast<std::int64_t>(kBlock)));
+  if (!reserve(&file->buf, window)) return VYN_FILE_ERROR_MEMORY;
   std::size_t avail = 0;
   const vyn_Byte *p = fetch(file, 0, kHeaderSize, &avail);
   if (avail < static_cast<std::size_t>(kHeaderSize)) {
@@ -258,6 +279,14 @@ vyn_file_Error vyn_TGA_FileHeaderRead(vyn_TGA_File *file) {
   file->inext = 0;
   file->index.clear();
   file->index_bad = false;
+  // A bottom-up run-length file is indexed on its first read: room for it now.
+  if (file->itype == 10 && !file->top_down) {
+    try {
+      file->index.reserve(static_cast<std::size_t>(file->isizey) + 1);
+    } catch (const std::bad_alloc &) {
+      return VYN_FILE_ERROR_MEMORY;
+    }
+  }
   return VYN_FILE_ERROR_SUCCESS;
 }
 

@@ -35,16 +35,21 @@ namespace {
 
 vyn_pal_Box boxes[256];
 
+// The colour ids of the line being counted.
+std::vector<int> line_ids;
+
 // The eight corners of the cube, in palette order.
 const int kCorners[8][3] = {{0, 0, 0},   {63, 0, 0},   {0, 63, 0},  {0, 0, 63},
                             {63, 63, 0}, {0, 63, 63}, {63, 0, 63}, {63, 63, 63}};
 
 // ---- the steps of vyn_pal_BuildPalette -------------------------------------
 
-// Keeps the picture for the mapping pass and allocates its line buffer.
-// False after the message when there is no buffer (also for an empty picture,
-// which has no line to hold).
-bool keep_picture(vyn_IMG_File *img, std::int32_t noise, vyn_pal_Method method) {
+// Keeps the picture for the mapping pass and allocates its line buffer,
+// the colour ids of a line for the counting and the mapping pass's buffers
+// for the dithering asked for.  False after the message when there is no
+// memory for them (also for an empty picture, which has no line to hold).
+bool keep_picture(vyn_IMG_File *img, std::int32_t noise, vyn_pal_Method method,
+                  vyn_pal_Dither dither) {
   pal_method = method;
   pal_width = img->isizex;
   pal_height = img->isizey;
@@ -54,10 +59,12 @@ bool keep_picture(vyn_IMG_File *img, std::int32_t noise, vyn_pal_Method method) 
   if (have_line) {
     try {
       pal_line.assign(static_cast<std::size_t>(pal_width), vyn_IMG_PixelValue{});
+      line_ids.resize(static_cast<std::size_t>(pal_width));
     } catch (const std::bad_alloc &) {
       have_line = false;
     }
   }
+  if (have_line) have_line = reserve_map(dither);
   if (!have_line) std::printf(" Error allocating memory to build palette.\n");
   return have_line;
 }
@@ -81,7 +88,7 @@ vyn_file_Error count_tree(vyn_IMG_File *img) {
   // The colours of a line first, so that their nodes can be fetched ahead
   // of the counting: on a busy picture the nodes are scattered over the
   // whole table.
-  std::vector<int> ids(pal_line.size());
+  std::vector<int> &ids = line_ids;
   constexpr std::size_t kAhead = 16;
   for (int y = 0; y < pal_height; ++y) {
     const vyn_file_Error err = vyn_IMG_FileReadNextLine(img, pal_line.data());
@@ -201,6 +208,7 @@ void reset_build() {
   pal_img = nullptr;
   pal_width = pal_height = 0;
   std::vector<vyn_IMG_PixelValue>().swap(pal_line);
+  std::vector<int>().swap(line_ids);
   pal_method = VYN_PAL_POPULARITY;
   pal_noise = 0;
   pal_ordered = false;
@@ -217,7 +225,7 @@ vyn_file_Error vyn_pal_BuildPalette(vyn_IMG_File *img, std::int32_t noise, vyn_p
                                     const char *cpalname, std::int32_t ilimit) {
   if (img == nullptr || palette == nullptr) return VYN_FILE_ERROR_INVALID_REQUEST;
   pal_ready = false;
-  if (!keep_picture(img, noise, method)) return VYN_FILE_ERROR_MEMORY;
+  if (!keep_picture(img, noise, method, dither)) return VYN_FILE_ERROR_MEMORY;
   set_dither(dither);
   if (method > VYN_PAL_FROM_FILE) return VYN_FILE_ERROR_INVALID_REQUEST;
 
@@ -451,6 +459,7 @@ vyn_file_Error vyn_pal_ReadPalette(const char *cname, vyn_pal_PaletteValue *pale
   if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
   if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
   if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
+  if (read == VYN_TEXT_NO_MEMORY) return VYN_FILE_ERROR_MEMORY;
   vyn_pal_ParsePalette(text.data(), text.size(), palette, n);
   return VYN_FILE_ERROR_SUCCESS;
 }

@@ -87,6 +87,12 @@ extern std::int32_t pal_noise;                      // noise amplitude, 0 for no
 extern bool pal_ordered;                            // ordered dithering
 extern std::int32_t pal8[256][3];                   // the final palette, 8-bit units
 
+/// Allocates the mapping pass's buffers for the picture kept (the
+/// Floyd-Steinberg rows for that dithering, else the row of colour ids), so
+/// that mapping, which runs after the output is created, does not run out
+/// of memory (vyn_pal_map.cpp).  False when memory runs out.
+bool reserve_map(vyn_pal_Dither dither);
+
 // ---- program-start state of each file, for vyn_pal_Reset ---------------------
 
 void reset_tree();

@@ -25,6 +25,12 @@ std::uint32_t noise_state = 1;
 
 std::vector<int> map_ids;  // the colours of a stretch of a row, for vyn_pal_GetPixelRow
 
+// Memory for the mapping buffers ran out after the palette was built.
+[[noreturn]] void not_enough_ram() {
+  std::fprintf(stderr, "\nError, not enough RAM.\n");
+  std::exit(1);
+}
+
 // Indexed [x mod 4][y mod 4]; used doubled.
 const int order_matrix[4][4] = {{-7, 1, -5, 3}, {5, -3, 7, -1}, {-4, 4, -6, 2}, {8, 0, 6, -2}};
 
@@ -66,8 +72,7 @@ void next_rgb_line() {
     try {
       pal_line.assign(static_cast<std::size_t>(pal_width), vyn_IMG_PixelValue{});
     } catch (const std::bad_alloc &) {
-      std::fprintf(stderr, "\nError, not enough RAM.\n");
-      std::exit(1);
+      not_enough_ram();
     }
   }
   const vyn_file_Error err = vyn_IMG_FileReadNextLine(pal_img, pal_line.data());
@@ -157,19 +162,36 @@ void fs_diffuse_row(int cur, int nxt, int y) {
   if (w > 1) fs_map_plain(cur, w - 1);
 }
 
-void fs_start() {
+// The six row arrays at pal_width + 1 zeroes each; false when memory runs out.
+bool fs_allocate() {
   try {
     for (auto &set : fs_rows)
       for (auto &row : set) row.assign(static_cast<std::size_t>(pal_width) + 1, 0);
   } catch (const std::bad_alloc &) {
-    std::fprintf(stderr, "\nError, not enough RAM.\n");
-    std::exit(1);
+    return false;
   }
+  return true;
+}
+
+// The row arrays were made with the palette (reserve_map): assigning them
+// their zeroes again allocates nothing then.
+void fs_start() {
+  if (!fs_allocate()) not_enough_ram();
   fs_read_row(1);
   std::printf("        dithering line ");
 }
 
 }  // namespace
+
+bool reserve_map(vyn_pal_Dither dither) {
+  if (dither == VYN_PAL_DITHER_FS) return fs_allocate();
+  try {
+    map_ids.resize(static_cast<std::size_t>(pal_width));
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
 
 void reset_map() {
   rgb_pos = pix_row = fs_row = -1;
@@ -256,7 +278,13 @@ void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
   // taken a stretch of the line buffer at a time.
   const bool adaptive = pal_method != VYN_PAL_FIXED_GRAY && pal_method != VYN_PAL_FIXED_884 &&
                         pal_method != VYN_PAL_FIXED_676;
-  if (adaptive && map_ids.size() != static_cast<std::size_t>(pal_width)) map_ids.resize(pal_width);
+  if (adaptive && map_ids.size() != static_cast<std::size_t>(pal_width)) {
+    try {
+      map_ids.resize(static_cast<std::size_t>(pal_width));
+    } catch (const std::bad_alloc &) {
+      not_enough_ram();
+    }
+  }
   for (int x = 0; x < pal_width;) {
     if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
     const int n = std::min(pal_width - x, pal_width - rgb_pos);

@@ -5,12 +5,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "vyn_util.h"
 
 namespace {
 
 bool starts_with_digit(const char *s) { return s[0] >= '0' && s[0] <= '9'; }
+
+// Makes v n copies of value; false, after the error line for
+// VYN_FILE_ERROR_MEMORY under what on stderr, when memory runs out.
+template <class T>
+bool allocate(std::vector<T> *v, std::size_t n, const T &value, const char *what) {
+  try {
+    v->assign(n, value);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    vyn_IMG_PrintError(stderr, what, VYN_FILE_ERROR_MEMORY);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -80,6 +95,15 @@ vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options 
   vyn_frame_Files run = {img->fp};
   if (!opt.palname.empty()) run.emplace_back(opt.palname, "palette file");
   return run;
+}
+
+bool vyn_palopt_AllocatePalette(std::vector<vyn_pal_PaletteValue> *palette) {
+  return allocate(palette, 256, vyn_pal_PaletteValue{0, 0, 0}, "main - palette");
+}
+
+bool vyn_palopt_AllocateIndices(std::vector<vyn_Byte> *indices, int width) {
+  return allocate(indices, width > 0 ? static_cast<std::size_t>(width) : 0, vyn_Byte{0},
+                  "calloc - pixelbuf");
 }
 
 bool vyn_palopt_SetUpPalette(vyn_IMG_File *img, const vyn_palopt_Options &opt,

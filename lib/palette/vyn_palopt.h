@@ -13,6 +13,7 @@
 #define VYN_PALOPT_H
 
 #include <string>
+#include <vector>
 
 #include "vyn_frame.h"
 #include "vyn_img.h"
@@ -41,6 +42,16 @@ bool vyn_palopt_ParseSwitches(int argc, char *argv[], vyn_palopt_Options *opt, b
 /// The files of a TONECUT or TONEPACK run besides its output: the input
 /// picture and, with -p, the palette file (read or about to be written).
 vyn_frame_Files vyn_palopt_RunFiles(vyn_IMG_File *img, const vyn_palopt_Options &opt);
+
+/// Makes palette the 256 zeroed entries the programs fill.  False, after the
+/// error line for VYN_FILE_ERROR_MEMORY under "main - palette" on stderr,
+/// when memory runs out.
+bool vyn_palopt_AllocatePalette(std::vector<vyn_pal_PaletteValue> *palette);
+
+/// Makes indices a row of width zeroed palette indices, the row the pixel
+/// pass fills.  False, after the error line for VYN_FILE_ERROR_MEMORY under
+/// "calloc - pixelbuf" on stderr, when memory runs out.
+bool vyn_palopt_AllocateIndices(std::vector<vyn_Byte> *indices, int width);
 
 /// Chooses the palette for img (open for reading, at its first line) into
 /// palette (256 zeroed entries) and, when -p named a file that did not exist,

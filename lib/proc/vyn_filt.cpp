@@ -407,6 +407,7 @@ vyn_file_Error vyn_proc_FileReadFilter(const char *cfilterfile, vyn_proc_Filter 
   if (read == VYN_TEXT_NOT_OPENED) return VYN_FILE_ERROR_OPEN;
   if (read == VYN_TEXT_READ_ERROR) return VYN_FILE_ERROR_READ;
   if (read == VYN_TEXT_TOO_LONG) return VYN_FILE_ERROR_INVALID_FORMAT;
+  if (read == VYN_TEXT_NO_MEMORY) return VYN_FILE_ERROR_MEMORY;
   vyn_proc_Filter f;
   std::string title;
   const vyn_file_Error err = vyn_filt_ParseFilter(text, &f, &title);

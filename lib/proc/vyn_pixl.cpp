@@ -84,9 +84,15 @@ vyn_file_Error save_histogram(const char *name, const std::int64_t values[256],
     std::fprintf(stderr, " %s is the input or the output picture\n", name);
     return VYN_FILE_ERROR_OPEN;
   }
+  // The text is made first: without memory for it no file is touched.
+  std::string text;
+  try {
+    text = vyn_pixl_HistogramText(values);
+  } catch (const std::bad_alloc &) {
+    return VYN_FILE_ERROR_MEMORY;
+  }
   std::FILE *fp = std::fopen(name, "w");
   if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
-  const std::string text = vyn_pixl_HistogramText(values);
   const bool wrote = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
   const bool closed = std::fclose(fp) == 0;
   return wrote && closed ? VYN_FILE_ERROR_SUCCESS : VYN_FILE_ERROR_WRITE;

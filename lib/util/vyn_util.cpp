@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -130,8 +131,9 @@ std::string vyn_ResolvedName(const std::string &path) {
   return "";
 }
 
-vyn_TextStatus vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
-  text->clear();
+namespace {
+
+vyn_TextStatus read_text(std::FILE *fp, std::string *text, std::size_t max_bytes) {
   char block[65536];
   bool pending_cr = false;
   std::size_t left = max_bytes;
@@ -166,6 +168,18 @@ vyn_TextStatus vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_by
   const int next = std::fgetc(fp);
   if (next == EOF) return std::ferror(fp) ? VYN_TEXT_READ_ERROR : VYN_TEXT_OK;
   return next == 0x1A ? VYN_TEXT_OK : VYN_TEXT_TOO_LONG;
+}
+
+}  // namespace
+
+vyn_TextStatus vyn_ReadText(std::FILE *fp, std::string *text, std::size_t max_bytes) {
+  text->clear();
+  try {
+    return read_text(fp, text, max_bytes);
+  } catch (const std::bad_alloc &) {
+    std::string().swap(*text);
+    return VYN_TEXT_NO_MEMORY;
+  }
 }
 
 vyn_TextStatus vyn_ReadTextFile(const char *name, std::string *text) {

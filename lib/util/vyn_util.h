@@ -76,7 +76,8 @@ enum vyn_TextStatus {
   VYN_TEXT_OK = 0,          ///< the whole text was read
   VYN_TEXT_NOT_OPENED = 1,  ///< the file could not be opened
   VYN_TEXT_READ_ERROR = 2,  ///< a read failed
-  VYN_TEXT_TOO_LONG = 3     ///< more bytes than the limit before the end (or a 0x1A byte)
+  VYN_TEXT_TOO_LONG = 3,    ///< more bytes than the limit before the end (or a 0x1A byte)
+  VYN_TEXT_NO_MEMORY = 4    ///< memory ran out before the text was whole (text is then empty)
 };
 
 /// Reads a text stream: CRLF becomes LF, a lone CR is kept, and reading stops

@@ -3,6 +3,7 @@
 // allocation, line read or line write is returned as the exit status
 // (6, 3 or 5); usage and open failures return -1, success 0.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,12 @@ int main(int argc, char *argv[]) {
   // A picture without width or height has no line to hold.
   const std::size_t width = in->isizex;
   if (width == 0 || in->isizey == 0) return VYN_FILE_ERROR_MEMORY;
-  std::vector<vyn_IMG_PixelValue> line(width, vyn_IMG_PixelValue{});
+  std::vector<vyn_IMG_PixelValue> line;
+  try {
+    line.assign(width, vyn_IMG_PixelValue{});
+  } catch (const std::bad_alloc &) {
+    return VYN_FILE_ERROR_MEMORY;
+  }
 
   for (int row = 0; row < in->isizey; ++row) {
     if (vyn_IMG_FileReadNextLine(in, line.data()) != VYN_FILE_ERROR_SUCCESS)

@@ -5,6 +5,7 @@
 // text, 1 on every failure.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,13 @@ int main(int argc, char *argv[]) {
   std::printf(" Image size = %d x %d\n", width, height);
 
   // A picture without width or height has no line to hold.
-  if (width > 0 && height > 0) gpixelbuf.assign(static_cast<std::size_t>(width), 0);
+  if (width > 0 && height > 0) {
+    try {
+      gpixelbuf.assign(static_cast<std::size_t>(width), 0);
+    } catch (const std::bad_alloc &) {
+      gpixelbuf.clear();
+    }
+  }
   if (gpixelbuf.empty()) {
     vyn_IMG_PrintError(stderr, "calloc - gpixelbuf", VYN_FILE_ERROR_MEMORY);
     bail_dude();

@@ -89,7 +89,8 @@ int main(int argc, char *argv[]) {
     return -1;
   }
 
-  std::vector<vyn_pal_PaletteValue> palette(256, vyn_pal_PaletteValue{0, 0, 0});
+  std::vector<vyn_pal_PaletteValue> palette;
+  if (!vyn_palopt_AllocatePalette(&palette)) return -1;
   const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
   if (!img) return -1;
 
@@ -103,7 +104,8 @@ int main(int argc, char *argv[]) {
   if (!vyn_palopt_SetUpPalette(img.get(), opt.pal, palette.data(), &palette_unsaved)) return -1;
 
   const int width = img->isizex, height = img->isizey;
-  std::vector<vyn_PCX_PixelValue> pixelbuf(static_cast<std::size_t>(width), 0);
+  std::vector<vyn_PCX_PixelValue> pixelbuf;
+  if (!vyn_palopt_AllocateIndices(&pixelbuf, width)) return -1;
 
   // The owners close what is open on every failure; the PCX file then gets
   // the gray-ramp palette.

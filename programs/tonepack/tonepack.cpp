@@ -84,7 +84,8 @@ int main(int argc, char *argv[]) {
     return -1;
   }
 
-  std::vector<vyn_pal_PaletteValue> palette(256, vyn_pal_PaletteValue{0, 0, 0});
+  std::vector<vyn_pal_PaletteValue> palette;
+  if (!vyn_palopt_AllocatePalette(&palette)) return -1;
   const vyn_IMG_Owned img(vyn_IMG_FileOpen(opt.input.c_str(), "rb"));
   if (!img) return -1;
   std::printf(" Output file:  %s\n", opt.output.c_str());
@@ -109,7 +110,7 @@ int main(int argc, char *argv[]) {
 
   // The encoder creates the output as it encodes.
   const int height = img->isizey;
-  grow_indices.assign(img->isizex, 0);
+  if (!vyn_palopt_AllocateIndices(&grow_indices, img->isizex)) return -1;
   vyn_frame_CreateOutput(
       run, opt.output,
       [&] {

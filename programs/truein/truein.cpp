@@ -26,9 +26,9 @@ int main(int argc, char *argv[]) {
   const std::string inname = argv[1];
   const std::string outname = argc == 2 ? vyn_CutAtNoCase(inname, ".tga") : std::string(argv[2]);
 
-  const vyn_TGA_Owned tga(vyn_TGA_FileOpen(inname.c_str(), "rb"));
+  vyn_TGA_Owned tga(vyn_TGA_FileOpen(inname.c_str(), "rb"));
   if (!tga) return -1;
-  const vyn_IMG_Owned img(vyn_conv_CreateImg({tga->fp}, outname));
+  vyn_IMG_Owned img(vyn_conv_CreateImg({tga->fp}, outname));
   if (!img) return -1;
   img->isizex = tga->isizex;
   img->isizey = tga->isizey;
@@ -37,6 +37,13 @@ int main(int argc, char *argv[]) {
                                                    vyn_conv_ReadFrom(tga.get()),
                                                    vyn_conv_WriteTo(img.get()));
 
+  // Without a line buffer neither file is closed: the output keeps the
+  // header it was created with.
+  if (copied == VYN_FILE_ERROR_MEMORY) {
+    img.release();
+    tga.release();
+    return -1;
+  }
   // The owners close the IMG file (its header gets the final line count), then the TGA file.
   return copied == VYN_FILE_ERROR_SUCCESS ? 0 : -1;
 }

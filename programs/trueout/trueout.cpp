@@ -36,9 +36,14 @@ int main(int argc, char *argv[]) {
                                                    vyn_conv_ReadFrom(img.get()),
                                                    vyn_conv_WriteTo(tga.get()));
 
+  // Without a line buffer neither file is closed: the output keeps the
+  // header it was created with.
+  if (copied == VYN_FILE_ERROR_MEMORY) {
+    img.release();
+    tga.release();
+    return -1;
+  }
   img.reset();
-  // Nothing was copied without a line buffer: that close is not checked.
-  if (copied == VYN_FILE_ERROR_MEMORY) return -1;
   bool failed = copied != VYN_FILE_ERROR_SUCCESS;
   // The last lines and the final header are written here; a failure is the run's failure.
   if (vyn_TGA_FileClose(tga.release()) != VYN_FILE_ERROR_SUCCESS) {

@@ -155,6 +155,25 @@ TEST(TrueIn, FailuresEndWith255) {
   EXPECT_FALSE(vyntest::FileExists(dir.file("gray.img")));
 }
 
+// Without a line buffer (an empty picture takes that path too) neither file
+// is closed: the output keeps the header written when it was created.
+TEST(TrueInOut, NoLineBufferLeavesTheOutputAsCreated) {
+  TempDir dir;
+  WriteBytes(dir.file("zero.tga"), TgaBytes(2, 0, 5, 0x20, {}));
+  auto r = RunProgram(Bin("truein"), {"zero"}, dir.path());
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(ReadBytes(dir.file("zero.img")),
+            (vyntest::Bytes{0x02, 0x80, 0x01, 0xE0, 0, 0, 0, 0, 0, 24}));
+  EXPECT_EQ(r.out.find("Updating file header"), std::string::npos) << r.out;
+
+  Picture flat;
+  flat.width = 4;
+  vyntest::WriteImg(dir.file("flat.img"), flat);
+  r = RunProgram(Bin("trueout"), {"flat"}, dir.path());
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(ReadBytes(dir.file("flat.tga")), TgaBytes(2, 0, 0, 0x20, {}));
+}
+
 TEST(TrueInOut, OutputThatIsTheInputIsRefused) {
   TempDir dir;
   const auto tga = TgaBytes(2, 1, 1, 0x20, {1, 2, 3});

@@ -136,8 +136,10 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
   }
   if (WIFEXITED(st))
     r.status = WEXITSTATUS(st);
-  else if (WIFSIGNALED(st))
-    r.status = 128 + WTERMSIG(st);
+  else if (WIFSIGNALED(st)) {
+    r.signal = WTERMSIG(st);
+    r.status = 128 + r.signal;
+  }
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   return r;

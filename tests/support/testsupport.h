@@ -30,6 +30,7 @@ class TempDir {
 /// What a program run left behind.
 struct RunResult {
   int status = -1;   ///< exit status 0..255, or 128 + signal number
+  int signal = 0;    ///< the signal that ended the program, 0 when it exited
   std::string out;   ///< everything written on standard output
   std::string err;   ///< everything written on standard error
 };
