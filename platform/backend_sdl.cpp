@@ -5,17 +5,19 @@
 // window or on the terminal) delivers Escape, and from then on every key read
 // gives Escape, so a program ends on its normal path; a second Ctrl-C on the
 // terminal ends it at once.  Key reads in text mode go to the terminal.
+// SDL's own complaints while it looks for a display or a sound card are kept
+// off the program's standard error.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -25,6 +27,29 @@
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
+
+// Runs fn with standard error sent to /dev/null: the display and sound
+// libraries print their complaints there while they look for a display or a
+// sound card, which is no concern of the program's user.
+template <class Fn>
+auto Quietly(Fn fn) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stderr);
+      if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+      }
+    }
+  } restore{saved};
+  return fn();
+}
 
 struct Window {
   SDL_Window *window = nullptr;
@@ -90,22 +115,11 @@ void AudioOpen() {
 }
 
 // Opens the sound output.  A machine without a sound card is normal: the
-// sound libraries' complaints while they look for one are kept off the
-// program's standard error, and the tone is then simply not heard.
+// tone is then simply not heard.
 void AudioStart() {
   if (g_audio_tried) return;
   g_audio_tried = true;
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  AudioOpen();
-  std::fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  if (null >= 0) close(null);
+  Quietly([] { AudioOpen(); });
 }
 
 // --- Keys ---------------------------------------------------------------------
@@ -240,11 +254,8 @@ void SleepMs(unsigned ms) {
   }
 }
 
-}  // namespace
-
-namespace vynplat {
-
-int BackendOpen(int width, int height) {
+// Opens the window, its renderer and the screen's texture; 0 or a VYN_GFX_ERR_ code.
+int OpenWindow(int width, int height) {
   Window &w = g_win;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // whole pixels, no blur
@@ -288,6 +299,17 @@ int BackendOpen(int width, int height) {
   w.width = width;
   w.height = height;
   w.presented = false;
+  return VYN_GFX_OK;
+}
+
+}  // namespace
+
+namespace vynplat {
+
+int BackendOpen(int width, int height) {
+  const int rc = Quietly([&] { return OpenWindow(width, height); });
+  if (rc != VYN_GFX_OK) return rc;
+  Window &w = g_win;
   g_interrupts = 0;
   struct sigaction sa{};
   sa.sa_handler = OnInterrupt;

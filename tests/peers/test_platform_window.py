@@ -2,7 +2,8 @@
 test utility platdemo: window size by mode, what the window shows against the
 headless variant's snapshot of the same drawing, key codes typed into the
 window, the mouse driver's units, and Escape on window close and on Ctrl-C.
-Without a display the program reports a graphics error."""
+Without a display the program reports a graphics error, and standard error
+stays empty."""
 import os
 import subprocess
 import sys
@@ -73,13 +74,18 @@ def main():
             r = vynwindow.run([DEMO, "1"], tmp, [("sleep", 0.5), (action,)])
             check(r.status == 0 and r.stdout == "27\n", f"{action}: {r.status} {r.stdout!r}")
 
-    # No display at all: the program's graphics error, status 1, no hang.
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["SDL_VIDEODRIVER"] = "x11"
-    env["ASAN_OPTIONS"] = "detect_leaks=0"  # the display libraries' own allocations
-    p = subprocess.run([DEMO], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=30)
-    check(p.returncode == 1, f"no display: status {p.returncode}")
-    check(p.stdout == b"Graphics error: no display available\n", repr(p.stdout))
+    # No display at all: the program's graphics error, status 1, no hang, and
+    # nothing from the display libraries as they look for one, whichever
+    # they try (without a session's runtime directory, too).
+    bare = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    bare["ASAN_OPTIONS"] = "detect_leaks=0"  # the display libraries' own allocations
+    for driver in (None, "x11", "wayland"):
+        env = dict(bare, SDL_VIDEODRIVER=driver) if driver else bare
+        p = subprocess.run([DEMO], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=30)
+        check(p.returncode == 1, f"no display ({driver}): status {p.returncode}")
+        check(p.stdout == b"Graphics error: no display available\n", f"{driver}: {p.stdout!r}")
+        check(p.stderr == b"", f"no display ({driver}): stderr {p.stderr!r}")
 
 
 if __name__ == "__main__":
