@@ -147,6 +147,23 @@ void KeyDown(const SDL_Keysym &k) {
     case SDLK_F12: ext(VYN_SCAN_F12); return;
     default: break;
   }
+  // With Num Lock off the keypad is the arrow and editing keys; with it on
+  // its digits come as text.
+  if ((k.mod & KMOD_NUM) == 0) {
+    switch (k.sym) {
+      case SDLK_KP_8: ext(VYN_SCAN_UP); return;
+      case SDLK_KP_2: ext(VYN_SCAN_DOWN); return;
+      case SDLK_KP_4: ext(VYN_SCAN_LEFT); return;
+      case SDLK_KP_6: ext(VYN_SCAN_RIGHT); return;
+      case SDLK_KP_7: ext(VYN_SCAN_HOME); return;
+      case SDLK_KP_1: ext(VYN_SCAN_END); return;
+      case SDLK_KP_9: ext(VYN_SCAN_PGUP); return;
+      case SDLK_KP_3: ext(VYN_SCAN_PGDN); return;
+      case SDLK_KP_0: ext(VYN_SCAN_INSERT); return;
+      case SDLK_KP_PERIOD: ext(VYN_SCAN_DELETE); return;
+      default: break;
+    }
+  }
   if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
     ext(VYN_SCAN_F1 + static_cast<int>(k.sym - SDLK_F1));
     return;

@@ -1,8 +1,8 @@
 """HUESPIN and BARSCOPE in a real window on a private X server (Xvfb).
 
 HUESPIN shows a PCX picture that Pillow wrote; the window is the headless
-variant's snapshot pixel for pixel, before and after arrow and letter keys
-rotate the ramp, and Escape ends it with status 0.  BARSCOPE charts two
+variant's snapshot pixel for pixel, before and after arrow, keypad and letter
+keys rotate the ramp, and Escape ends it with status 0.  BARSCOPE charts two
 histogram files; the window is the headless snapshot, and space ends it with
 status 0."""
 import os
@@ -47,16 +47,17 @@ def huespin(tmp):
     pic.putpalette([v for i in range(256) for v in (i, 255 - i, 128)])
     pic.save(os.path.join(tmp, "spin.pcx"))
     start, turned = os.path.join(tmp, "spin0.png"), os.path.join(tmp, "spin1.png")
+    steps = "Right Right K 6 KP_Right"  # the keypad's arrow, Num Lock being off
     r = vynwindow.run([os.path.abspath(vynpeer.prog("huespin")), "spin"], tmp,
-                      [("settle", 20, start), ("keys", "Right Right K 6"), ("settle", 20, turned),
-                       ("keys", "Escape")], screen=SCREEN)
+                      [("settle", 20, start), ("keys", steps),
+                       ("settle", 20, turned), ("keys", "Escape")], screen=SCREEN)
     check(r.status == 0, f"huespin status {r.status}: {r.stdout!r} {r.stderr!r}")
     check(r.window == (640, 480), f"huespin window {r.window}")
     snaps = os.path.join(tmp, "spin-snaps")
     headless("huespin", ["spin"], tmp, snaps,
-             "wait 1 snap start right right char K char 6 wait 1 snap turned esc")
+             "wait 1 snap start right right char K char 6 right wait 1 snap turned esc")
     same(start, os.path.join(snaps, "001-start.png"), "huespin at the start")
-    same(turned, os.path.join(snaps, "002-turned.png"), "huespin after four keys")
+    same(turned, os.path.join(snaps, "002-turned.png"), "huespin after the steps")
 
 
 def barscope(tmp):

@@ -1,9 +1,9 @@
 """The window backend on a real X server (Xvfb), driven by xdotool through the
 test utility platdemo: window size by mode, what the window shows against the
 headless variant's snapshot of the same drawing, key codes typed into the
-window, the mouse driver's units, and Escape on window close and on Ctrl-C.
-Without a display the program reports a graphics error, and standard error
-stays empty."""
+window (the keypad's with Num Lock off and on), the mouse driver's units, and
+Escape on window close and on Ctrl-C.  Without a display the program reports a
+graphics error, and standard error stays empty."""
 import os
 import subprocess
 import sys
@@ -37,17 +37,23 @@ def main():
     with vynpeer.workdir() as tmp:
         # Mode 2 on a 1280x1024 screen: scaled by 2.  Keys come back as the
         # program reads them: plain bytes, 0 + scan code for extended keys.
+        # The keypad with Num Lock off (as the server starts) is the arrow and
+        # editing keys; Num Lock on makes the same keys digits.
         shot = os.path.join(tmp, "mode2.png")
         keys = [("a", "97"), ("Up", "0 72"), ("F1", "0 59"), ("ctrl+b", "2"), ("Left", "0 75"),
                 ("Home", "0 71"), ("End", "0 79"), ("Prior", "0 73"), ("Next", "0 81"),
                 ("Insert", "0 82"), ("Delete", "0 83"), ("F10", "0 68"), ("F12", "0 134"),
                 ("Tab", "9"), ("BackSpace", "8"), ("space", "32"), ("shift+k", "75"), ("s", "115"),
+                ("KP_Up", "0 72"), ("KP_Down", "0 80"), ("KP_Left", "0 75"), ("KP_Right", "0 77"),
+                ("KP_Home", "0 71"), ("KP_End", "0 79"), ("KP_Prior", "0 73"),
+                ("KP_Next", "0 81"), ("KP_Insert", "0 82"), ("KP_Delete", "0 83"),
+                ("Num_Lock", None), ("KP_Left", "52"), ("KP_Up", "56"), ("KP_Delete", "46"),
                 ("Escape", "27")]
         r = vynwindow.run([DEMO, "2"], tmp, [("settle", 15, shot),
                                              ("keys", " ".join(k for k, _ in keys))])
         check(r.status == 0, f"status {r.status}: {r.stdout!r} {r.stderr!r}")
         check(r.window == (1280, 960), f"window {r.window}")
-        check(r.stdout.split("\n") == [c for _, c in keys] + [""], repr(r.stdout))
+        check(r.stdout.split("\n") == [c for _, c in keys if c] + [""], repr(r.stdout))
         # The speaker click ("s") finds no sound card here, and says nothing about it.
         check(r.stderr == "", f"stderr: {r.stderr!r}")
         seen = Image.open(shot).convert("RGB")
