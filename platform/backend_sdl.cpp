@@ -1,7 +1,9 @@
 // The window backend: the screen is shown in an SDL window, scaled by the
-// largest whole factor that fits the desktop.  The window is refreshed at
-// most about 60 times a second, from every input and delay call and now and
-// then while a long drawing runs.  Closing the window or Ctrl-C (in the
+// largest whole factor that fits the desktop.  The window is redrawn when
+// the screen, the palette or the cursor changed, or the window was exposed,
+// at most about 60 times a second: at input and delay calls and now and then
+// while a long drawing runs.  A program waiting for a key with nothing new to
+// show sleeps in the event wait.  Closing the window or Ctrl-C (in the
 // window or on the terminal) delivers Escape, and from then on every key read
 // gives Escape, so a program ends on its normal path; a second Ctrl-C on the
 // terminal ends it at once.  Key reads in text mode go to the terminal.
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
+constexpr int kPollWaitMs = 10;  // longest sleep of an empty key poll
 
 // Runs fn with standard error sent to /dev/null: the display and sound
 // libraries print their complaints there while they look for a display or a
@@ -197,11 +200,17 @@ void Text(const char *utf8) {
 
 // --- Showing the screen -------------------------------------------------------
 
-void Present(bool force) {
+// Shows the screen when there is something new to show (a change, or a
+// window that was exposed); at once, or not before a frame has passed since
+// the last time.
+void Present(bool at_once) {
   Window &w = g_win;
-  if (w.window == nullptr || !vynplat::S().open) return;
+  vynplat::State &s = vynplat::S();
+  if (w.window == nullptr || !s.open) return;
+  if (w.presented && !s.changed) return;
   const Uint32 now = SDL_GetTicks();
-  if (!force && w.presented && now - w.last_present < kFrameMs) return;
+  if (!at_once && w.presented && now - w.last_present < kFrameMs) return;
+  s.changed = false;
   vynplat::Compose(&w.rgb);
   SDL_UpdateTexture(w.texture, nullptr, w.rgb.data(), w.width * 3);
   SDL_RenderClear(w.renderer);
@@ -224,8 +233,11 @@ void Pointer(int wx, int wy) {
   const int units = vynplat::MouseXUnits();
   const long long ux = static_cast<long long>(wx) * units / w.scale;
   const long long uy = wy / w.scale;
-  m.x = static_cast<int>(std::clamp<long long>(ux, m.xmin, m.xmax));
-  m.y = static_cast<int>(std::clamp<long long>(uy, m.ymin, m.ymax));
+  const int x = static_cast<int>(std::clamp<long long>(ux, m.xmin, m.xmax));
+  const int y = static_cast<int>(std::clamp<long long>(uy, m.ymin, m.ymax));
+  if (m.counter >= 0 && (x != m.x || y != m.y)) vynplat::S().changed = true;  // the cursor moves
+  m.x = x;
+  m.y = y;
   w.seen_x = m.x;
   w.seen_y = m.y;
 }
@@ -360,10 +372,13 @@ void BackendPoll(Poll kind) {
     }
     return;
   }
+  if (kind == Poll::Delay) return;  // the delay itself keeps the window live
   Pump();
   Present(false);
-  // A program that polls in a loop gets a breath between empty polls.
-  if ((kind == Poll::KeyTest || kind == Poll::Direct) && S().keys.empty()) SDL_Delay(1);
+  // A program that polls in a loop sleeps between empty polls until the next
+  // window event (a key, the pointer), or a while.
+  if ((kind == Poll::KeyTest || kind == Poll::Direct) && S().keys.empty())
+    SDL_WaitEventTimeout(nullptr, kPollWaitMs);
 }
 
 void BackendWaitKey() {
@@ -374,7 +389,7 @@ void BackendWaitKey() {
   }
   Present(true);
   while (S().keys.empty()) {
-    SDL_WaitEventTimeout(nullptr, 20);
+    SDL_WaitEventTimeout(nullptr, 10);
     Pump();
     Present(false);
   }
@@ -403,7 +418,7 @@ void BackendSound(unsigned hz) {
 void BackendDrew() {
   if (!S().open || g_win.window == nullptr) return;
   const Uint32 now = SDL_GetTicks();
-  if (g_win.presented && now - g_win.last_present < kFrameMs) return;
+  if (g_win.presented && (!S().changed || now - g_win.last_present < kFrameMs)) return;
   Pump();
   Present(false);
 }
@@ -418,7 +433,6 @@ void BackendCursorChanged() {
     w.seen_x = m.x;
     w.seen_y = m.y;
   }
-  w.presented = false;
 }
 
 }  // namespace vynplat

@@ -36,6 +36,8 @@ struct State {
   std::deque<std::uint8_t> keys;       ///< key bytes waiting
   Mouse mouse;
   unsigned tone = 0;                   ///< speaker tone, 0 silent
+  bool changed = false;                ///< screen, palette or cursor changed since the backend
+                                       ///< last showed them (the backend clears it)
 };
 
 State &S();

@@ -4,7 +4,7 @@ HUESPIN shows a PCX picture that Pillow wrote; the window is the headless
 variant's snapshot pixel for pixel, before and after arrow, keypad and letter
 keys rotate the ramp, and Escape ends it with status 0.  BARSCOPE charts two
 histogram files; the window is the headless snapshot, and space ends it with
-status 0."""
+status 0.  Both wait for a key using next to no processor time."""
 import os
 import subprocess
 import sys
@@ -18,6 +18,10 @@ from PIL import Image  # noqa: E402
 
 # One window pixel per screen pixel: the 640x480 screen is not enlarged.
 SCREEN = "1000x800"
+
+# The share of one core a program waiting for a key may use: it should need
+# far less, the margin is for a loaded machine.
+WAITING_CPU = 0.10
 
 
 def check(cond, msg):
@@ -49,10 +53,11 @@ def huespin(tmp):
     start, turned = os.path.join(tmp, "spin0.png"), os.path.join(tmp, "spin1.png")
     steps = "Right Right K 6 KP_Right"  # the keypad's arrow, Num Lock being off
     r = vynwindow.run([os.path.abspath(vynpeer.prog("huespin")), "spin"], tmp,
-                      [("settle", 20, start), ("keys", steps),
+                      [("settle", 20, start), ("cpu", 2), ("keys", steps),
                        ("settle", 20, turned), ("keys", "Escape")], screen=SCREEN)
     check(r.status == 0, f"huespin status {r.status}: {r.stdout!r} {r.stderr!r}")
     check(r.window == (640, 480), f"huespin window {r.window}")
+    check(r.cpu[0] < WAITING_CPU, f"huespin waiting for a key uses {r.cpu[0]:.1%} of a core")
     snaps = os.path.join(tmp, "spin-snaps")
     headless("huespin", ["spin"], tmp, snaps,
              "wait 1 snap start right right char K char 6 right wait 1 snap turned esc")
@@ -69,8 +74,9 @@ def barscope(tmp):
                 f.write("  %3d  %d\n" % (i, max(0, shape(i))))
     shot = os.path.join(tmp, "bars.png")
     r = vynwindow.run([os.path.abspath(vynpeer.prog("barscope")), "2"], tmp,
-                      [("settle", 20, shot), ("keys", "space")], screen=SCREEN)
+                      [("settle", 20, shot), ("cpu", 2), ("keys", "space")], screen=SCREEN)
     check(r.status == 0, f"barscope status {r.status}: {r.stdout!r} {r.stderr!r}")
+    check(r.cpu[0] < WAITING_CPU, f"barscope waiting for a key uses {r.cpu[0]:.1%} of a core")
     check(r.window == (640, 480), f"barscope window {r.window}")
     check(r.stdout == "\nEntering Graphics Mode: 2", f"barscope printed {r.stdout!r}")
     snaps = os.path.join(tmp, "bar-snaps")

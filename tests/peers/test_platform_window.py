@@ -1,9 +1,10 @@
 """The window backend on a real X server (Xvfb), driven by xdotool through the
 test utility platdemo: window size by mode, what the window shows against the
-headless variant's snapshot of the same drawing, key codes typed into the
-window (the keypad's with Num Lock off and on), the mouse driver's units, and
-Escape on window close and on Ctrl-C.  Without a display the program reports a
-graphics error, and standard error stays empty."""
+headless variant's snapshot of the same drawing (and again once the window
+was exposed), key codes typed into the window (the keypad's with Num Lock off
+and on), the mouse driver's units, and Escape on window close and on Ctrl-C.
+Without a display the program reports a graphics error, and standard error
+stays empty."""
 import os
 import subprocess
 import sys
@@ -39,7 +40,7 @@ def main():
         # program reads them: plain bytes, 0 + scan code for extended keys.
         # The keypad with Num Lock off (as the server starts) is the arrow and
         # editing keys; Num Lock on makes the same keys digits.
-        shot = os.path.join(tmp, "mode2.png")
+        shot, exposed = os.path.join(tmp, "mode2.png"), os.path.join(tmp, "exposed.png")
         keys = [("a", "97"), ("Up", "0 72"), ("F1", "0 59"), ("ctrl+b", "2"), ("Left", "0 75"),
                 ("Home", "0 71"), ("End", "0 79"), ("Prior", "0 73"), ("Next", "0 81"),
                 ("Insert", "0 82"), ("Delete", "0 83"), ("F10", "0 68"), ("F12", "0 134"),
@@ -49,18 +50,20 @@ def main():
                 ("KP_Next", "0 81"), ("KP_Insert", "0 82"), ("KP_Delete", "0 83"),
                 ("Num_Lock", None), ("KP_Left", "52"), ("KP_Up", "56"), ("KP_Delete", "46"),
                 ("Escape", "27")]
-        r = vynwindow.run([DEMO, "2"], tmp, [("settle", 15, shot),
+        r = vynwindow.run([DEMO, "2"], tmp, [("settle", 15, shot), ("expose",),
+                                             ("settle", 15, exposed),
                                              ("keys", " ".join(k for k, _ in keys))])
         check(r.status == 0, f"status {r.status}: {r.stdout!r} {r.stderr!r}")
         check(r.window == (1280, 960), f"window {r.window}")
         check(r.stdout.split("\n") == [c for _, c in keys if c] + [""], repr(r.stdout))
         # The speaker click ("s") finds no sound card here, and says nothing about it.
         check(r.stderr == "", f"stderr: {r.stderr!r}")
-        seen = Image.open(shot).convert("RGB")
         want = headless_picture(tmp, 2).resize((1280, 960), Image.NEAREST)
-        check(seen.size == want.size, f"screenshot size {seen.size}")
-        diff = sum(1 for a, b in zip(seen.getdata(), want.getdata()) if a != b)
-        check(diff == 0, f"window differs from the headless snapshot in {diff} pixels")
+        for path, what in ((shot, "window"), (exposed, "window after an expose")):
+            seen = Image.open(path).convert("RGB")
+            check(seen.size == want.size, f"{what}: screenshot size {seen.size}")
+            diff = sum(1 for a, b in zip(seen.getdata(), want.getdata()) if a != b)
+            check(diff == 0, f"{what} differs from the headless snapshot in {diff} pixels")
 
         # Mode 0 is scaled by 4 (800 lines fit, 1000 would not); mode 4 is not scaled.
         for mode, size in (("0", (1280, 800)), ("4", (1024, 768))):
