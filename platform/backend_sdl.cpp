@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,13 @@ namespace {
 
 constexpr Uint32 kFrameMs = 16;
 constexpr int kPollWaitMs = 10;  // longest sleep of an empty key poll
+
+// The clock of delays and tone changes, in nanoseconds.
+long long Nanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Runs fn with standard error sent to /dev/null: the display and sound
 // libraries print their complaints there while they look for a display or a
@@ -81,26 +88,16 @@ void OnInterrupt(int) {
 }
 
 // --- Speaker: a quiet square wave while a tone is on -------------------------
+// Each change is queued with its time on the delay clock and rendered at its
+// sample by the sound callback (vynplat::ToneTrack), so a 2 ms click sounds
+// for 2 ms whatever the size of the sound buffer.
 
-std::atomic<unsigned> g_tone{0};
 SDL_AudioDeviceID g_audio = 0;
 bool g_audio_tried = false;
-int g_audio_rate = 44100;
+vynplat::ToneTrack g_track;  // under the sound device's lock once it runs
 
 void AudioFill(void *, Uint8 *stream, int len) {
-  static double phase = 0;
-  Sint16 *out = reinterpret_cast<Sint16 *>(stream);
-  const int n = len / 2;
-  const unsigned hz = g_tone.load();
-  for (int i = 0; i < n; ++i) {
-    if (hz == 0) {
-      out[i] = 0;
-      continue;
-    }
-    phase += static_cast<double>(hz) / g_audio_rate;
-    if (phase >= 1.0) phase -= static_cast<long>(phase);
-    out[i] = phase < 0.5 ? 2500 : -2500;
-  }
+  g_track.Render(Nanos(), reinterpret_cast<std::int16_t *>(stream), len / 2);
 }
 
 void AudioOpen() {
@@ -113,7 +110,7 @@ void AudioOpen() {
   want.callback = AudioFill;
   g_audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (g_audio == 0) return;
-  g_audio_rate = have.freq > 0 ? have.freq : 44100;
+  g_track.Start(have.freq, have.samples);
   SDL_PauseAudioDevice(g_audio, 0);
 }
 
@@ -275,10 +272,11 @@ void Pump() {
   if (g_quit && vynplat::S().keys.empty()) vynplat::PushKey(27);
 }
 
-void SleepMs(unsigned ms) {
+void SleepNs(long long ns) {
+  if (ns <= 0) return;
   struct timespec ts;
-  ts.tv_sec = ms / 1000;
-  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
@@ -396,23 +394,28 @@ void BackendWaitKey() {
 }
 
 void BackendDelay(unsigned ms) {
+  const long long end = Nanos() + static_cast<long long>(ms) * 1000000LL;
   if (!S().open || g_win.window == nullptr) {
-    SleepMs(ms);
+    SleepNs(end - Nanos());
     return;
   }
-  const Uint32 start = SDL_GetTicks();
   for (;;) {
     Pump();
-    Present(false);
-    const Uint32 gone = SDL_GetTicks() - start;
-    if (gone >= ms) break;
-    SDL_Delay(std::min<Uint32>(ms - gone, 5));
+    // A redraw within a short pause would lengthen it (and a tone it times).
+    if (end - Nanos() >= static_cast<long long>(kFrameMs) * 1000000LL) Present(false);
+    const long long left = end - Nanos();
+    if (left <= 0) break;
+    SleepNs(std::min(left, 5000000LL));
   }
 }
 
 void BackendSound(unsigned hz) {
   if (hz != 0) AudioStart();
-  g_tone.store(hz);
+  if (g_audio == 0) return;
+  const long long now = Nanos();
+  SDL_LockAudioDevice(g_audio);
+  g_track.Change(now, hz);
+  SDL_UnlockAudioDevice(g_audio);
 }
 
 void BackendDrew() {
