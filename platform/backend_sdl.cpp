@@ -1,21 +1,25 @@
 // The window backend: the screen is shown in an SDL window, scaled by the
-// largest whole factor that fits the desktop.  The window is refreshed at
-// most about 60 times a second, from every input and delay call and now and
-// then while a long drawing runs.  Closing the window or Ctrl-C (in the
+// largest whole factor that fits the desktop.  The window is redrawn when
+// the screen, the palette or the cursor changed, or the window was exposed,
+// at most about 60 times a second: at input and delay calls and now and then
+// while a long drawing runs.  A program waiting for a key with nothing new to
+// show sleeps in the event wait.  Closing the window or Ctrl-C (in the
 // window or on the terminal) delivers Escape, and from then on every key read
 // gives Escape, so a program ends on its normal path; a second Ctrl-C on the
 // terminal ends it at once.  Key reads in text mode go to the terminal.
+// SDL's own complaints while it looks for a display or a sound card are kept
+// off the program's standard error.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -25,6 +29,37 @@
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
+constexpr int kPollWaitMs = 10;  // longest sleep of an empty key poll
+
+// The clock of delays and tone changes, in nanoseconds.
+long long Nanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Runs fn with standard error sent to /dev/null: the display and sound
+// libraries print their complaints there while they look for a display or a
+// sound card, which is no concern of the program's user.
+template <class Fn>
+auto Quietly(Fn fn) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stderr);
+      if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+      }
+    }
+  } restore{saved};
+  return fn();
+}
 
 struct Window {
   SDL_Window *window = nullptr;
@@ -53,26 +88,16 @@ void OnInterrupt(int) {
 }
 
 // --- Speaker: a quiet square wave while a tone is on -------------------------
+// Each change is queued with its time on the delay clock and rendered at its
+// sample by the sound callback (vynplat::ToneTrack), so a 2 ms click sounds
+// for 2 ms whatever the size of the sound buffer.
 
-std::atomic<unsigned> g_tone{0};
 SDL_AudioDeviceID g_audio = 0;
 bool g_audio_tried = false;
-int g_audio_rate = 44100;
+vynplat::ToneTrack g_track;  // under the sound device's lock once it runs
 
 void AudioFill(void *, Uint8 *stream, int len) {
-  static double phase = 0;
-  Sint16 *out = reinterpret_cast<Sint16 *>(stream);
-  const int n = len / 2;
-  const unsigned hz = g_tone.load();
-  for (int i = 0; i < n; ++i) {
-    if (hz == 0) {
-      out[i] = 0;
-      continue;
-    }
-    phase += static_cast<double>(hz) / g_audio_rate;
-    if (phase >= 1.0) phase -= static_cast<long>(phase);
-    out[i] = phase < 0.5 ? 2500 : -2500;
-  }
+  g_track.Render(Nanos(), reinterpret_cast<std::int16_t *>(stream), len / 2);
 }
 
 void AudioOpen() {
@@ -85,27 +110,16 @@ void AudioOpen() {
   want.callback = AudioFill;
   g_audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (g_audio == 0) return;
-  g_audio_rate = have.freq > 0 ? have.freq : 44100;
+  g_track.Start(have.freq, have.samples);
   SDL_PauseAudioDevice(g_audio, 0);
 }
 
 // Opens the sound output.  A machine without a sound card is normal: the
-// sound libraries' complaints while they look for one are kept off the
-// program's standard error, and the tone is then simply not heard.
+// tone is then simply not heard.
 void AudioStart() {
   if (g_audio_tried) return;
   g_audio_tried = true;
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  AudioOpen();
-  std::fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  if (null >= 0) close(null);
+  Quietly([] { AudioOpen(); });
 }
 
 // --- Keys ---------------------------------------------------------------------
@@ -132,6 +146,23 @@ void KeyDown(const SDL_Keysym &k) {
     case SDLK_F11: ext(VYN_SCAN_F11); return;
     case SDLK_F12: ext(VYN_SCAN_F12); return;
     default: break;
+  }
+  // With Num Lock off the keypad is the arrow and editing keys; with it on
+  // its digits come as text.
+  if ((k.mod & KMOD_NUM) == 0) {
+    switch (k.sym) {
+      case SDLK_KP_8: ext(VYN_SCAN_UP); return;
+      case SDLK_KP_2: ext(VYN_SCAN_DOWN); return;
+      case SDLK_KP_4: ext(VYN_SCAN_LEFT); return;
+      case SDLK_KP_6: ext(VYN_SCAN_RIGHT); return;
+      case SDLK_KP_7: ext(VYN_SCAN_HOME); return;
+      case SDLK_KP_1: ext(VYN_SCAN_END); return;
+      case SDLK_KP_9: ext(VYN_SCAN_PGUP); return;
+      case SDLK_KP_3: ext(VYN_SCAN_PGDN); return;
+      case SDLK_KP_0: ext(VYN_SCAN_INSERT); return;
+      case SDLK_KP_PERIOD: ext(VYN_SCAN_DELETE); return;
+      default: break;
+    }
   }
   if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
     ext(VYN_SCAN_F1 + static_cast<int>(k.sym - SDLK_F1));
@@ -166,11 +197,17 @@ void Text(const char *utf8) {
 
 // --- Showing the screen -------------------------------------------------------
 
-void Present(bool force) {
+// Shows the screen when there is something new to show (a change, or a
+// window that was exposed); at once, or not before a frame has passed since
+// the last time.
+void Present(bool at_once) {
   Window &w = g_win;
-  if (w.window == nullptr || !vynplat::S().open) return;
+  vynplat::State &s = vynplat::S();
+  if (w.window == nullptr || !s.open) return;
+  if (w.presented && !s.changed) return;
   const Uint32 now = SDL_GetTicks();
-  if (!force && w.presented && now - w.last_present < kFrameMs) return;
+  if (!at_once && w.presented && now - w.last_present < kFrameMs) return;
+  s.changed = false;
   vynplat::Compose(&w.rgb);
   SDL_UpdateTexture(w.texture, nullptr, w.rgb.data(), w.width * 3);
   SDL_RenderClear(w.renderer);
@@ -193,8 +230,11 @@ void Pointer(int wx, int wy) {
   const int units = vynplat::MouseXUnits();
   const long long ux = static_cast<long long>(wx) * units / w.scale;
   const long long uy = wy / w.scale;
-  m.x = static_cast<int>(std::clamp<long long>(ux, m.xmin, m.xmax));
-  m.y = static_cast<int>(std::clamp<long long>(uy, m.ymin, m.ymax));
+  const int x = static_cast<int>(std::clamp<long long>(ux, m.xmin, m.xmax));
+  const int y = static_cast<int>(std::clamp<long long>(uy, m.ymin, m.ymax));
+  if (m.counter >= 0 && (x != m.x || y != m.y)) vynplat::S().changed = true;  // the cursor moves
+  m.x = x;
+  m.y = y;
   w.seen_x = m.x;
   w.seen_y = m.y;
 }
@@ -232,19 +272,17 @@ void Pump() {
   if (g_quit && vynplat::S().keys.empty()) vynplat::PushKey(27);
 }
 
-void SleepMs(unsigned ms) {
+void SleepNs(long long ns) {
+  if (ns <= 0) return;
   struct timespec ts;
-  ts.tv_sec = ms / 1000;
-  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
 
-}  // namespace
-
-namespace vynplat {
-
-int BackendOpen(int width, int height) {
+// Opens the window, its renderer and the screen's texture; 0 or a VYN_GFX_ERR_ code.
+int OpenWindow(int width, int height) {
   Window &w = g_win;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // whole pixels, no blur
@@ -288,6 +326,17 @@ int BackendOpen(int width, int height) {
   w.width = width;
   w.height = height;
   w.presented = false;
+  return VYN_GFX_OK;
+}
+
+}  // namespace
+
+namespace vynplat {
+
+int BackendOpen(int width, int height) {
+  const int rc = Quietly([&] { return OpenWindow(width, height); });
+  if (rc != VYN_GFX_OK) return rc;
+  Window &w = g_win;
   g_interrupts = 0;
   struct sigaction sa{};
   sa.sa_handler = OnInterrupt;
@@ -321,10 +370,13 @@ void BackendPoll(Poll kind) {
     }
     return;
   }
+  if (kind == Poll::Delay) return;  // the delay itself keeps the window live
   Pump();
   Present(false);
-  // A program that polls in a loop gets a breath between empty polls.
-  if ((kind == Poll::KeyTest || kind == Poll::Direct) && S().keys.empty()) SDL_Delay(1);
+  // A program that polls in a loop sleeps between empty polls until the next
+  // window event (a key, the pointer), or a while.
+  if ((kind == Poll::KeyTest || kind == Poll::Direct) && S().keys.empty())
+    SDL_WaitEventTimeout(nullptr, kPollWaitMs);
 }
 
 void BackendWaitKey() {
@@ -335,36 +387,41 @@ void BackendWaitKey() {
   }
   Present(true);
   while (S().keys.empty()) {
-    SDL_WaitEventTimeout(nullptr, 20);
+    SDL_WaitEventTimeout(nullptr, 10);
     Pump();
     Present(false);
   }
 }
 
 void BackendDelay(unsigned ms) {
+  const long long end = Nanos() + static_cast<long long>(ms) * 1000000LL;
   if (!S().open || g_win.window == nullptr) {
-    SleepMs(ms);
+    SleepNs(end - Nanos());
     return;
   }
-  const Uint32 start = SDL_GetTicks();
   for (;;) {
     Pump();
-    Present(false);
-    const Uint32 gone = SDL_GetTicks() - start;
-    if (gone >= ms) break;
-    SDL_Delay(std::min<Uint32>(ms - gone, 5));
+    // A redraw within a short pause would lengthen it (and a tone it times).
+    if (end - Nanos() >= static_cast<long long>(kFrameMs) * 1000000LL) Present(false);
+    const long long left = end - Nanos();
+    if (left <= 0) break;
+    SleepNs(std::min(left, 5000000LL));
   }
 }
 
 void BackendSound(unsigned hz) {
   if (hz != 0) AudioStart();
-  g_tone.store(hz);
+  if (g_audio == 0) return;
+  const long long now = Nanos();
+  SDL_LockAudioDevice(g_audio);
+  g_track.Change(now, hz);
+  SDL_UnlockAudioDevice(g_audio);
 }
 
 void BackendDrew() {
   if (!S().open || g_win.window == nullptr) return;
   const Uint32 now = SDL_GetTicks();
-  if (g_win.presented && now - g_win.last_present < kFrameMs) return;
+  if (g_win.presented && (!S().changed || now - g_win.last_present < kFrameMs)) return;
   Pump();
   Present(false);
 }
@@ -379,7 +436,6 @@ void BackendCursorChanged() {
     w.seen_x = m.x;
     w.seen_y = m.y;
   }
-  w.presented = false;
 }
 
 }  // namespace vynplat

@@ -36,6 +36,8 @@ struct State {
   std::deque<std::uint8_t> keys;       ///< key bytes waiting
   Mouse mouse;
   unsigned tone = 0;                   ///< speaker tone, 0 silent
+  bool changed = false;                ///< screen, palette or cursor changed since the backend
+                                       ///< last showed them (the backend clears it)
 };
 
 State &S();
@@ -72,6 +74,47 @@ bool ConsoleRead(bool block);
 /// input has paused.
 std::size_t TerminalKey(const std::uint8_t *in, std::size_t n, bool at_end,
                         std::vector<std::uint8_t> *out);
+
+// --- Speaker sound (vyn_tone.cpp) --------------------------------------------
+
+/// The speaker as a stream of samples: the program's tone changes, stamped
+/// with its clock (nanoseconds, any fixed origin), are queued, and a sound
+/// callback renders them a buffer at a time, each change at the sample where
+/// it falls, a fixed latency (two buffers) behind the clock.  A change older
+/// than the buffer being filled is played from its start with the changes
+/// after it at their distances, so no tone is lost and each keeps its length.
+/// Not locked: the caller keeps Change and Render apart (the sound device's
+/// lock).  No allocation.
+class ToneTrack {
+ public:
+  /// Starts silent for rate samples a second, buffer samples per callback.
+  void Start(int rate, int buffer);
+  /// Queues the change to hz (0: silence) at time at; times never go back.
+  /// When the queue is full (a stream that stopped) the oldest change goes.
+  void Change(long long at, unsigned hz);
+  /// Fills out[0..n) with the next samples of the stream, now being the
+  /// callback's time on the same clock.
+  void Render(long long now, std::int16_t *out, int n);
+
+ private:
+  static constexpr int kQueue = 256;
+  struct Timed {
+    long long at;
+    unsigned hz;
+  };
+  long long TimeOf(long long sample) const;  ///< clock time of a stream sample
+  long long SampleOf(long long at) const;    ///< stream sample of a clock time, rounded
+
+  int rate_ = 44100;
+  long long latency_ = 0, drift_ = 0;  ///< clock units
+  Timed queue_[kQueue] = {};
+  int head_ = 0, count_ = 0;
+  bool started_ = false;
+  long long anchor_ = 0;  ///< clock time of stream sample 0
+  long long pos_ = 0;     ///< next stream sample to fill
+  unsigned hz_ = 0;       ///< tone at pos_
+  double phase_ = 0;      ///< of the square wave, 0..1
+};
 
 // --- Backend hooks (one backend file defines them) ---------------------------
 

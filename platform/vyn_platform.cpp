@@ -30,7 +30,9 @@ vyn_GfxDetectFn g_detect = nullptr;
 int g_work = 0;
 constexpr int kWorkPerRefresh = 8192;
 
+// Every drawing and palette call comes here: the picture has changed.
 void Work(int amount) {
+  S().changed = true;
   g_work += amount;
   if (g_work >= kWorkPerRefresh) {
     g_work = 0;
@@ -165,6 +167,12 @@ void DefaultShape(vynplat::Mouse *m) {
   }
   m->hotx = 0;
   m->hoty = 0;
+}
+
+// The cursor moved or changed its shape or visibility.
+void CursorChanged() {
+  S().changed = true;
+  vynplat::BackendCursorChanged();
 }
 
 void ClampMouse(vynplat::Mouse *m) {
@@ -318,6 +326,7 @@ void vyn_GfxOpen(int *driver, int *mode, const char *path) {
   s.fill_pattern = VYN_GFX_SOLID_FILL;
   s.fill_colour = 255;
   vynplat::MouseReset();
+  s.changed = true;
   s.result = VYN_GFX_OK;
   *driver = kDriverNumber;
   *mode = m;
@@ -397,7 +406,10 @@ void vyn_GfxGetRgbPalette(int index, std::uint8_t rgb[3]) {
 }
 
 void vyn_GfxSetDisplayScale(int bits) {
-  if (bits == VYN_GFX_SCALE_8BIT || bits == VYN_GFX_SCALE_6BIT) S().scale = bits;
+  if (bits == VYN_GFX_SCALE_8BIT || bits == VYN_GFX_SCALE_6BIT) {
+    S().scale = bits;
+    S().changed = true;
+  }
 }
 
 int vyn_GfxDisplayScale() { return S().scale; }
@@ -556,15 +568,15 @@ void vyn_MouseCall(vyn_MouseRegs *r) {
       vynplat::MouseReset();
       r->ax = -1;
       r->bx = 2;
-      vynplat::BackendCursorChanged();
+      CursorChanged();
       break;
     case 1:
       if (m.counter < 0) ++m.counter;
-      vynplat::BackendCursorChanged();
+      CursorChanged();
       break;
     case 2:
       if (m.counter > -32767) --m.counter;
-      vynplat::BackendCursorChanged();
+      CursorChanged();
       break;
     case 3:
       vynplat::BackendPoll(vynplat::Poll::MouseRead);
@@ -576,7 +588,7 @@ void vyn_MouseCall(vyn_MouseRegs *r) {
       m.x = r->cx;
       m.y = r->dx;
       ClampMouse(&m);
-      vynplat::BackendCursorChanged();
+      CursorChanged();
       break;
     case 7:
       m.xmin = std::min(r->cx, r->dx);
@@ -592,7 +604,7 @@ void vyn_MouseCall(vyn_MouseRegs *r) {
       m.hotx = r->bx;
       m.hoty = r->cx;
       if (r->block != nullptr) std::memcpy(m.mask, r->block, sizeof m.mask);
-      vynplat::BackendCursorChanged();
+      CursorChanged();
       break;
     default:
       break;

@@ -161,11 +161,13 @@ const std::uint8_t *vyn_GfxScreen();
 // Keys arrive as bytes through one buffer shared by all three reads.  A plain
 // key is its character code (Enter 13, Escape 27, Backspace 8, Tab 9, Ctrl+A..Z
 // 1..26); an extended key is the byte 0 followed by its scan code (see the
-// VYN_SCAN_ codes).  While the screen is open keys come from the window; in
-// text mode from the terminal in raw mode, or one byte at a time when
-// standard input is not a terminal.  End of input, a closed window and Ctrl-C
-// all read as Escape, so no key wait can hang.  (The headless backend takes
-// every key from its script, see vyn_headless.h.)
+// VYN_SCAN_ codes).  The keypad's keys with Num Lock off are the arrow and
+// editing keys (the same two bytes), with Num Lock on its digits.  While the
+// screen is open keys come from the window; in text mode from the terminal in
+// raw mode, or one byte at a time when standard input is not a terminal.  End
+// of input, a closed window and Ctrl-C all read as Escape, so no key wait can
+// hang.  (The headless backend takes every key from its script, see
+// vyn_headless.h.)
 
 /// Scan codes that follow the 0 byte of an extended key.
 enum {

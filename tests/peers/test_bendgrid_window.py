@@ -2,7 +2,9 @@
 presses near a mesh point, drags it, lets go, the right button warps, and a
 key ends the program with status 0.  The window after the warp is the
 headless variant's snapshot of the same session, pixel for pixel (the
-window shows the 320x200 screen scaled by a whole factor)."""
+window shows the 320x200 screen scaled by a whole factor).  The editor
+polling the mouse and the keyboard with nothing happening uses next to no
+processor time."""
 import os
 import subprocess
 import sys
@@ -34,7 +36,7 @@ def main():
         scale = 4  # 320x200 on the 1280x1024 server
         at = lambda p: (p[0] * scale + scale // 2, p[1] * scale + scale // 2)  # noqa: E731
         shot = os.path.join(tmp, "warped.png")
-        actions = [("settle", 20, os.path.join(tmp, "start.png")),
+        actions = [("settle", 20, os.path.join(tmp, "start.png")), ("cpu", 2),
                    ("mouse", *at(PRESS)), ("sleep", 0.3), ("down", 1), ("sleep", 0.5),
                    ("mouse", *at(DROP)), ("sleep", 0.5), ("up", 1), ("sleep", 0.3),
                    ("down", 3), ("sleep", 0.5), ("up", 3), ("sleep", 0.5),
@@ -43,6 +45,7 @@ def main():
         check(r.status == 0, f"bendgrid status {r.status}: {r.stdout!r} {r.stderr!r} {r.log}")
         check(r.window == (320 * scale, 200 * scale), f"window {r.window}")
         check("Usage: bendgrid" in r.stdout, "no exit notice")
+        check(r.cpu[0] < 0.10, f"the editor at rest uses {r.cpu[0]:.1%} of a core")
 
         snaps = os.path.join(tmp, "snaps")
         script = (f"mouse {PRESS[0]} {PRESS[1]}; press left; wait 3; mouse {DROP[0]} {DROP[1]};"

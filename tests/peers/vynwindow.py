@@ -11,6 +11,7 @@ From a test:
     vynwindow.need_x()                       # skips without the tools (see vynpeer.skip)
     r = vynwindow.run([prog, arg], cwd, [("settle", 20, "shot.png"), ("keys", "Return")])
     r.status, r.stdout, r.stderr, r.window   # r.window: (width, height) or None
+    r.cpu                                    # one share of a core per ("cpu", s) action
 
 From a shell (prints the program's output and exits with its status):
     /usr/bin/python3 tests/peers/vynwindow.py [--screen 1280x1024] \
@@ -27,7 +28,12 @@ Actions (played in order):
     ("mouse", x, y)                pointer to window pixel x, y
     ("down", button), ("up", button), ("click", button)   1 left, 3 right
     ("close",)                     WM_DELETE_WINDOW, as a window manager sends it
+    ("expose",)                    the window is unmapped and mapped again: its
+                                   contents are lost and it is exposed
     ("sigint",)                    SIGINT to the program
+    ("cpu", seconds)               the share of one core the program uses over
+                                   the next seconds (user and system time of
+                                   all its threads), appended to r.cpu
 Status is the program's exit status; 124 when it did not end within the
 timeout (it is killed), 125 when no window appeared (the program's status is
 then in r.early_status when it ended on its own).
@@ -57,6 +63,7 @@ class Result:
         self.stderr = d["stderr"]
         self.window = tuple(d["window"]) if d.get("window") else None
         self.log = d.get("log", [])
+        self.cpu = d.get("cpu", [])
 
 
 def need_x():
@@ -124,6 +131,13 @@ def _geometry(wid):
     return int(vals.get("WIDTH", 0)), int(vals.get("HEIGHT", 0))
 
 
+def _cpu_seconds(pid):
+    """User and system time the process has used so far, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def _shot(wid, path):
     subprocess.run([IMPORT, "-window", wid, path], capture_output=True)
     return os.path.exists(path)
@@ -189,7 +203,7 @@ def _inner(plan_path):
     env.update(plan["env"])
     deadline = time.monotonic() + plan["timeout"]
     log = []
-    result = {"status": None, "window": None}
+    result = {"status": None, "window": None, "cpu": []}
     with open(outp, "wb") as fo, open(errp, "wb") as fe, open(os.devnull, "rb") as fi:
         p = subprocess.Popen(plan["args"], cwd=plan["cwd"], stdin=fi, stdout=fo, stderr=fe, env=env)
         wid = None
@@ -241,8 +255,16 @@ def _inner(plan_path):
                     _xdo("mouse" + kind if kind != "click" else "click", act[1])
                 elif kind == "close":
                     _close_window(wid)
+                elif kind == "expose":
+                    _xdo("windowunmap", "--sync", wid)
+                    _xdo("windowmap", "--sync", wid)
                 elif kind == "sigint":
                     p.send_signal(signal.SIGINT)
+                elif kind == "cpu":
+                    used, start = _cpu_seconds(p.pid), time.monotonic()
+                    time.sleep(float(act[1]))
+                    used = _cpu_seconds(p.pid) - used
+                    result["cpu"].append(used / (time.monotonic() - start))
                 else:
                     raise ValueError(f"unknown action {kind}")
             try:
