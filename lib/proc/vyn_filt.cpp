@@ -257,8 +257,9 @@ vyn_file_Error column_pass(vyn_IMG_File *infile, vyn_IMG_File *tmp, GaussLines *
   int y = isigma;
   for (; y < height - isigma; ++y) {
     if (!read_line(infile, slot[ntaps - 1])) return VYN_FILE_ERROR_READ;
-    for (int i = 0; i < ntaps; ++i) rows[i] = slot[i]->b;
-    vyn_filt_GaussColumn(rows, g->weights.data(), ntaps, g->factor, g->outline[0].b, 3 * width);
+    for (int i = 0; i < ntaps; ++i) rows[i] = vyn_IMG_LineBytes(slot[i]);
+    vyn_filt_GaussColumn(rows, g->weights.data(), ntaps, g->factor,
+                         vyn_IMG_LineBytes(g->outline.data()), 3 * width);
     if (!write_line(tmp, g->outline.data())) return VYN_FILE_ERROR_WRITE;
     std::rotate(slot.begin(), slot.begin() + 1, slot.end());
     if (y % 20 == 0) std::printf(" %d Lines Completed ...\r", y);
@@ -339,8 +340,8 @@ void vyn_filt_ConvolveLine(const vyn_IMG_PixelValue *above, const vyn_IMG_PixelV
   out[0] = cur[0];
   out[width - 1] = cur[width - 1];
   if (width < 3) return;
-  convolve_line_exact(above[0].b, cur[0].b, below[0].b, out[0].b, width, filter.icoef,
-                      filter.idiv);
+  convolve_line_exact(vyn_IMG_LineBytes(above), vyn_IMG_LineBytes(cur), vyn_IMG_LineBytes(below),
+                      vyn_IMG_LineBytes(out), width, filter.icoef, filter.idiv);
 }
 
 void vyn_filt_RankLine(const vyn_IMG_PixelValue *above, const vyn_IMG_PixelValue *cur,
@@ -447,8 +448,9 @@ vyn_file_Error vyn_proc_ApplyFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
                     o[0] = c[0];
                     o[width - 1] = c[width - 1];
                     if (width < 3) return;
-                    convolve_line_table(a[0].b, c[0].b, b[0].b, o[0].b, width, k.icoef,
-                                        table.data() + bound);
+                    convolve_line_table(vyn_IMG_LineBytes(a), vyn_IMG_LineBytes(c),
+                                        vyn_IMG_LineBytes(b), vyn_IMG_LineBytes(o), width,
+                                        k.icoef, table.data() + bound);
                   });
 }
 

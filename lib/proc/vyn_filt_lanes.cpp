@@ -218,9 +218,11 @@ void vyn_filt_GaussRow(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, st
   }
   std::copy(in, in + s, out);
   std::copy(in + width - s, in + width, out + width - s);
-  // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma.
+  // Byte j of the filtered span reads bytes j + 3k, k = -sigma..sigma, of
+  // the line taken as the bytes it is.
   const int ntaps = 2 * isigma + 1;
+  const vyn_Byte *const bytes = vyn_IMG_LineBytes(in);
   const vyn_Byte *src[2 * VYN_PROC_MAX_SIGMA + 1];
-  for (int i = 0; i < ntaps; ++i) src[i] = in[0].b + 3 * static_cast<std::size_t>(i);
-  gauss_span(src, weights, ntaps, factor, out[s].b, 3 * (width - 2 * s));
+  for (int i = 0; i < ntaps; ++i) src[i] = bytes + 3 * static_cast<std::size_t>(i);
+  gauss_span(src, weights, ntaps, factor, vyn_IMG_LineBytes(out) + 3 * s, 3 * (width - 2 * s));
 }
