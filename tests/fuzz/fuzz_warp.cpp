@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -168,8 +167,8 @@ std::vector<std::uint8_t> plain_mesh(const ControlGrid &g) {
   return out;
 }
 
-// The headless script the bytes spell, one byte a step (and one to four
-// bytes of arguments), at most 64 steps: pointer moves anywhere near the
+// The headless script the bytes spell, a byte for each step and up to four
+// more for its arguments, at most 64 steps: pointer moves anywhere near the
 // screen or onto the lattice's lines (where curves meet and splines fail),
 // left presses and releases, waits, and more rarely right presses and
 // releases and keys.  *key is the byte of the first key step, -1 for none.
