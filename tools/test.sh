@@ -48,7 +48,10 @@ for bin in build-fuzz/fuzz/fuzz_*; do
   corpus_seed="tests/fuzz/corpus/${name#fuzz_}"
   work="build-fuzz/corpus/${name#fuzz_}"
   mkdir -p "$work"
+  # An absolute prefix: some targets run parts of an input in a directory of
+  # their own, and a finding is written where the process stands.
   "$bin" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$top/build-fuzz/$name-" \
     -print_final_stats=1 "$work" "$corpus_seed" >"build-fuzz/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")

@@ -5,12 +5,17 @@
 #ifndef VYN_FUZZ_UTIL_H
 #define VYN_FUZZ_UTIL_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "vyn_img.h"
 
 /// "/tmp/fuzz_<target>.<pid>": the stem of a target's temporary files, so
 /// that targets running side by side never share one.
@@ -46,5 +51,68 @@ inline void fuzz_Check(bool holds, const char *what) {
 /// the inputs are at most a few tens of kilobytes, so larger pictures are
 /// only ever headers that promise what the data does not hold.
 constexpr std::size_t kFuzzMaxPixels = std::size_t{1} << 22;
+
+/// Runs fn() with the directory dir (made when missing) as the current
+/// directory, for the routines whose working files live there, and goes
+/// back: the fuzzer's own paths are relative to where it started.  fn is
+/// skipped when the directory cannot be entered.
+template <class Fn>
+void fuzz_InDir(const std::string &dir, Fn fn) {
+  static const int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  mkdir(dir.c_str(), 0700);
+  if (home < 0 || chdir(dir.c_str()) != 0) return;
+  fn();
+  fuzz_Check(fchdir(home) == 0, "back in the starting directory");
+}
+
+/// A picture in memory: width x height pixels, row after row.
+struct fuzz_Picture {
+  int width = 0, height = 0;
+  std::vector<vyn_IMG_PixelValue> px;
+
+  fuzz_Picture() = default;
+  fuzz_Picture(int w, int h) : width(w), height(h), px(static_cast<std::size_t>(w) * h) {}
+  vyn_IMG_PixelValue &at(int x, int y) { return px[static_cast<std::size_t>(y) * width + x]; }
+  const vyn_IMG_PixelValue &at(int x, int y) const {
+    return px[static_cast<std::size_t>(y) * width + x];
+  }
+  const vyn_IMG_PixelValue *row(int y) const {
+    return px.data() + static_cast<std::size_t>(y) * width;
+  }
+  bool operator==(const fuzz_Picture &o) const {
+    if (width != o.width || height != o.height) return false;
+    for (std::size_t i = 0; i < px.size(); ++i)
+      for (int b = 0; b < 3; ++b)
+        if (px[i].b[b] != o.px[i].b[b]) return false;
+    return true;
+  }
+};
+
+/// Writes pic as an IMG file through the module's writer.  False when the
+/// file cannot be created.
+inline bool fuzz_WriteImg(const std::string &path, const fuzz_Picture &pic) {
+  vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  f->isizex = static_cast<std::uint16_t>(pic.width);
+  f->isizey = static_cast<std::uint16_t>(pic.height);
+  for (int y = 0; y < pic.height; ++y) vyn_IMG_FileWriteNextLine(f, pic.row(y));
+  vyn_IMG_FileClose(f);
+  return true;
+}
+
+/// The stored lines of an IMG file (at most its height of them): *pic gets
+/// the file's width and as many rows as were stored.  False when the file
+/// cannot be opened or a stored line cannot be read.
+inline bool fuzz_ReadImg(const std::string &path, fuzz_Picture *pic) {
+  vyn_IMG_File *f = vyn_IMG_FileOpen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const int lines = f->iscan_final < f->isizey ? f->iscan_final : f->isizey;
+  *pic = fuzz_Picture(f->isizex, lines);
+  bool ok = true;
+  for (int y = 0; y < lines && ok && pic->width > 0; ++y)
+    ok = vyn_IMG_FileReadNextLine(f, &pic->at(0, y)) == VYN_FILE_ERROR_SUCCESS;
+  vyn_IMG_FileClose(f);
+  return ok;
+}
 
 #endif
