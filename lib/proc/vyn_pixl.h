@@ -37,6 +37,7 @@
 #include <string>
 
 #include "vyn_img.h"
+#include "vyn_work.h"
 
 /// How vyn_proc_DuoMerge combines two pixels.
 typedef std::uint8_t vyn_proc_MergeType;
@@ -76,20 +77,26 @@ vyn_file_Error vyn_proc_DuoMerge(vyn_IMG_File *in1, vyn_IMG_File *in2, vyn_IMG_F
 /// goes first to VYN_PIXL_WORK_FILE, whose smallest and largest levels are
 /// measured, and is then written as (v - smallest) * (255 / largest); the
 /// working file is deleted at the end unless lkeep; a failed pass leaves it
-/// closed on disk with the lines written.  The working file is refused (VYN_FILE_ERROR_OPEN, after
-/// " Error opening temporary file cutofftmp.img\n" and one line on stderr
-/// saying why) when it is not a regular file, is in or out, or another run
-/// holds it; it is never followed through a symlink and is locked while used.
+/// closed on disk with the lines written.  work is the working file when the
+/// caller took it before creating out (vyn_proc_ThresholdTakeWorkFile), else
+/// null and it is taken here.  The working file is refused
+/// (VYN_FILE_ERROR_OPEN, after " Error opening temporary file
+/// cutofftmp.img\n" and one line on stderr saying why) when it is not a
+/// regular file, is in or out, or another run holds it; it is never followed
+/// through a symlink and is locked while used.
 vyn_file_Error vyn_proc_Threshold(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Byte upper,
                                   vyn_Boolean uclamp, vyn_Byte lower, vyn_Boolean lclamp,
-                                  vyn_Boolean uwhite, vyn_Boolean lstretch, vyn_Boolean lkeep);
+                                  vyn_Boolean uwhite, vyn_Boolean lstretch, vyn_Boolean lkeep,
+                                  vyn_work_File *work = nullptr);
 
-/// The working-file refusals of vyn_proc_Threshold made from the file names
-/// alone, for a caller that has not created its output yet: inname and
-/// outname are IMG names as typed (".img" added when missing).  Also refuses
-/// an output whose resolved name is the working file.  VYN_FILE_ERROR_SUCCESS
-/// or, with the same lines as vyn_proc_Threshold, VYN_FILE_ERROR_OPEN.
-vyn_file_Error vyn_proc_ThresholdCheckWorkFile(const char *inname, const char *outname);
+/// Takes the stretch's working file into *work (named VYN_PIXL_WORK_FILE)
+/// for a run on inname and outname, IMG names as typed (".img" added when
+/// missing), before the output is created, with the refusals of
+/// vyn_proc_Threshold made from the names; an output whose resolved name is
+/// the working file is refused too.  VYN_FILE_ERROR_SUCCESS or, with the
+/// same lines as vyn_proc_Threshold, VYN_FILE_ERROR_OPEN.
+vyn_file_Error vyn_proc_ThresholdTakeWorkFile(vyn_work_File *work, const char *inname,
+                                              const char *outname);
 
 // ---- line kernels (no I/O) -------------------------------------------------
 
