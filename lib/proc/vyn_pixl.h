@@ -51,15 +51,36 @@ constexpr std::size_t VYN_PIXL_SUMS = 766;
 /// The working file of the stretch, in the current directory.
 constexpr const char *VYN_PIXL_WORK_FILE = "cutofftmp.img";
 
+/// The histogram text files of the equalisation, in the current directory,
+/// in the order they are written.
+struct vyn_proc_HistogramFiles {
+  vyn_work_File old_hist{"hist_old.txt"};  ///< the input's gray histogram
+  vyn_work_File table{"hist_eq.txt"};      ///< the level table
+  vyn_work_File new_hist{"hist_new.txt"};  ///< the output's gray histogram
+};
+
 // ---- file-driving routines -------------------------------------------------
 
 /// Equalises the gray histogram of in into out (a gray picture).  With save,
 /// writes "hist_old.txt" (input histogram), "hist_eq.txt" (level table) and
-/// "hist_new.txt" (output histogram) in the current directory.  Progress
-/// every 50 rows of each pass.  VYN_FILE_ERROR_OPEN when a text file cannot
-/// be created or is the input or the output, VYN_FILE_ERROR_WRITE when it
-/// cannot be written, VYN_FILE_ERROR_SEEK when in cannot be rewound.
-vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save);
+/// "hist_new.txt" (output histogram) in the current directory, through
+/// *files when the caller took them before creating out
+/// (vyn_proc_HistogramTakeFiles), else each taken as it is written (see
+/// vyn_work.h).  Progress every 50 rows of each pass.  VYN_FILE_ERROR_OPEN
+/// when a text file is refused (its reason on standard error),
+/// VYN_FILE_ERROR_WRITE when it cannot be written, VYN_FILE_ERROR_SEEK when
+/// in cannot be rewound.
+vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save,
+                                       vyn_proc_HistogramFiles *files = nullptr);
+
+/// Takes the three histogram files into *files, in their order, for a run
+/// on the IMG files inname and outname (as typed) before the output is
+/// created, so that a refusal leaves every file as it was.
+/// VYN_FILE_ERROR_SUCCESS, or VYN_FILE_ERROR_OPEN after the refused file's
+/// reason on standard error (the files taken before it are let go with
+/// *files).
+vyn_file_Error vyn_proc_HistogramTakeFiles(vyn_proc_HistogramFiles *files, const char *inname,
+                                           const char *outname);
 
 /// Maps every byte of in through vyn_pixl_GammaByte into out; progress every
 /// 20 rows.  gamma 0, -0, NaN is VYN_FILE_ERROR_INVALID_REQUEST.
