@@ -293,6 +293,18 @@ vyn_file_Error row_pass(vyn_IMG_File *tmp, vyn_IMG_File *outfile, int height, Ga
   return VYN_FILE_ERROR_SUCCESS;
 }
 
+// Both passes of the blur through the working file.
+vyn_file_Error blur_through(vyn_IMG_File *infile, vyn_IMG_File *outfile, vyn_work_File *work,
+                            GaussLines *lines) {
+  if (!create_work_file(work, infile, outfile)) return VYN_FILE_ERROR_OPEN;
+  vyn_file_Error err = column_pass(infile, work->img(), lines);
+  if (err != VYN_FILE_ERROR_SUCCESS) return err;
+  if (!reopen_work_file(work)) return VYN_FILE_ERROR_OPEN;
+  // The lines must fit the ring; a file changed under us is unreadable.
+  if (work->img()->isizex != infile->isizex) return VYN_FILE_ERROR_READ;
+  return row_pass(work->img(), outfile, infile->isizey, lines);
+}
+
 }  // namespace
 
 // ---- line kernels ----------------------------------------------------------
@@ -470,8 +482,16 @@ vyn_file_Error vyn_proc_RankFilter(vyn_IMG_File *infile, vyn_IMG_File *outfile,
                   });
 }
 
+vyn_file_Error vyn_proc_GaussTakeWorkFile(vyn_work_File *work, const char *inname, int isigma) {
+  // The blur's own refusal of isigma comes first, as it always has.
+  if (isigma < 0 || isigma > VYN_PROC_MAX_SIGMA) return VYN_FILE_ERROR_SUCCESS;
+  if (work->Take(inname, nullptr) == nullptr) return VYN_FILE_ERROR_SUCCESS;
+  std::printf(" Error opening temporary file.\n");
+  return VYN_FILE_ERROR_OPEN;
+}
+
 vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfile, int isigma,
-                                       vyn_Boolean lkeep) {
+                                       vyn_Boolean lkeep, vyn_work_File *work) {
   if (infile == nullptr || outfile == nullptr || isigma > VYN_PROC_MAX_SIGMA)
     return VYN_FILE_ERROR_INVALID_REQUEST;
   if (isigma < 0) return VYN_FILE_ERROR_MEMORY;
@@ -482,15 +502,11 @@ vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfi
     return VYN_FILE_ERROR_MEMORY;
   print_weights(lines.weights);
 
+  vyn_work_File own(kWorkFile);
+  vyn_work_File *const w = work != nullptr ? work : &own;
+  const vyn_file_Error err = blur_through(infile, outfile, w, &lines);
+  if (err == VYN_FILE_ERROR_SUCCESS) w->Finish(lkeep == TRUE);
   // A failed run keeps the working file on disk, closed, for inspection.
-  vyn_work_File work(kWorkFile, lkeep == TRUE);
-  if (!create_work_file(&work, infile, outfile)) return VYN_FILE_ERROR_OPEN;
-  vyn_file_Error err = column_pass(infile, work.img(), &lines);
-  if (err != VYN_FILE_ERROR_SUCCESS) return err;
-  if (!reopen_work_file(&work)) return VYN_FILE_ERROR_OPEN;
-  // The lines must fit the ring; a file changed under us is unreadable.
-  if (work.img()->isizex != infile->isizex) return VYN_FILE_ERROR_READ;
-  err = row_pass(work.img(), outfile, infile->isizey, &lines);
-  if (err == VYN_FILE_ERROR_SUCCESS) work.Finish();
+  w->Close();
   return err;
 }

@@ -30,6 +30,8 @@
 
 #include "vyn_img.h"
 
+class vyn_work_File;
+
 /// A 3x3 kernel with its divisor.  Owned by the caller.
 struct vyn_proc_Filter {
   std::int32_t icoef[9];  ///< row-major; row 0 the line above, column 0 the left pixel
@@ -79,10 +81,22 @@ int vyn_proc_PixelPtrCmp(const void *a, const void *b);
 /// and left on disk after a failure.  isigma above 10 is
 /// VYN_FILE_ERROR_INVALID_REQUEST, below 0 VYN_FILE_ERROR_MEMORY, both before
 /// anything is printed; a picture of width or height 0 is
-/// VYN_FILE_ERROR_MEMORY.  A working file that is not ours to use (see
-/// vyn_work.h) is refused through " Error opening temporary file.".
+/// VYN_FILE_ERROR_MEMORY.  work is the working file when the caller took it
+/// before creating outfile (vyn_proc_GaussTakeWorkFile), else null and it is
+/// taken here.  A working file that is not ours to use (see vyn_work.h) is
+/// refused through " Error opening temporary file.".
 vyn_file_Error vyn_proc_CrossConvGauss(vyn_IMG_File *infile, vyn_IMG_File *outfile, int isigma,
-                                       vyn_Boolean lkeep);
+                                       vyn_Boolean lkeep, vyn_work_File *work = nullptr);
+
+/// Takes the Gaussian's working file into *work (named
+/// VYN_PROC_GAUSS_WORK_FILE) for a blur of isigma on the IMG file inname, as
+/// typed, before the output is created, so that a refusal leaves every file
+/// as it was.  Nothing is taken for an isigma the blur refuses before it
+/// comes to its working file.  The output is not checked here: the
+/// program's frame refuses an output that is the working file.
+/// VYN_FILE_ERROR_SUCCESS, or VYN_FILE_ERROR_OPEN after the reason on
+/// standard error and " Error opening temporary file.".
+vyn_file_Error vyn_proc_GaussTakeWorkFile(vyn_work_File *work, const char *inname, int isigma);
 
 // ---- line kernels (no I/O) -------------------------------------------------
 

@@ -71,31 +71,20 @@ void map_gray(const vyn_IMG_PixelValue *in, vyn_IMG_PixelValue *out, std::size_t
 
 // ---- histogram files ---------------------------------------------------------
 
-const char *const kHistOld = "hist_old.txt";
-const char *const kHistEq = "hist_eq.txt";
-const char *const kHistNew = "hist_new.txt";
-
-// Writes one histogram text file in the current directory.  A file that is
-// the input or the output picture is refused before it is created.
-vyn_file_Error save_histogram(const char *name, const std::int64_t values[256],
+// Writes one histogram text file in the current directory, taking it first
+// when the caller has not; a file that is the input or the output picture
+// is refused before anything of it is replaced.
+vyn_file_Error save_histogram(vyn_work_File *file, const std::int64_t values[256],
                               const vyn_IMG_File *in, const vyn_IMG_File *out) {
-  if (vyn_SameFile(in->fp, name) || vyn_SameFile(out->fp, name)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, " %s is the input or the output picture\n", name);
-    return VYN_FILE_ERROR_OPEN;
-  }
-  // The text is made first: without memory for it no file is touched.
+  if (file->Take(in, out) != nullptr) return VYN_FILE_ERROR_OPEN;
+  // The text is made first: without memory for it the file keeps its content.
   std::string text;
   try {
     text = vyn_pixl_HistogramText(values);
   } catch (const std::bad_alloc &) {
     return VYN_FILE_ERROR_MEMORY;
   }
-  std::FILE *fp = std::fopen(name, "w");
-  if (fp == nullptr) return VYN_FILE_ERROR_OPEN;
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-  const bool closed = std::fclose(fp) == 0;
-  return wrote && closed ? VYN_FILE_ERROR_SUCCESS : VYN_FILE_ERROR_WRITE;
+  return file->Replace(text) ? VYN_FILE_ERROR_SUCCESS : VYN_FILE_ERROR_WRITE;
 }
 
 template <class T>
@@ -260,7 +249,15 @@ std::string vyn_pixl_HistogramText(const std::int64_t values[256]) {
 
 // ---- file-driving routines -------------------------------------------------
 
-vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save) {
+vyn_file_Error vyn_proc_HistogramTakeFiles(vyn_proc_HistogramFiles *files, const char *inname,
+                                           const char *outname) {
+  for (vyn_work_File *f : {&files->old_hist, &files->table, &files->new_hist})
+    if (f->Take(inname, outname) != nullptr) return VYN_FILE_ERROR_OPEN;
+  return VYN_FILE_ERROR_SUCCESS;
+}
+
+vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save,
+                                       vyn_proc_HistogramFiles *files) {
   if (in == nullptr || out == nullptr) return VYN_FILE_ERROR_INVALID_REQUEST;
   const std::size_t width = in->isizex;
   const int height = in->isizey;
@@ -271,6 +268,8 @@ vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_
   out->isizey = in->isizey;
 
   // Byte sums are counted; their levels follow from them once per pass.
+  vyn_proc_HistogramFiles own;
+  vyn_proc_HistogramFiles *const hist_files = files != nullptr ? files : &own;
   std::uint64_t sums[VYN_PIXL_SUMS] = {};
   vyn_file_Error err = vyn_pixl_Pass(
       in, nullptr, height, 50, "Histogram Lines", line, gray,
@@ -280,9 +279,9 @@ vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_
   std::int64_t values[256];
   vyn_pixl_SumsToLevels(sums, hist);
   if (save) {
-    std::printf(" Saving histogram to %s ...\n", kHistOld);
+    std::printf(" Saving histogram to %s ...\n", hist_files->old_hist.name());
     widen(hist, values);
-    err = save_histogram(kHistOld, values, in, out);
+    err = save_histogram(&hist_files->old_hist, values, in, out);
     if (err != VYN_FILE_ERROR_SUCCESS) return err;
   }
 
@@ -290,9 +289,9 @@ vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_
   std::int32_t table[256];
   vyn_pixl_EqualizeTable(hist, in->isizex, in->isizey, table);
   if (save) {
-    std::printf(" Saving eqtable to %s ...\n", kHistEq);
+    std::printf(" Saving eqtable to %s ...\n", hist_files->table.name());
     widen(table, values);
-    err = save_histogram(kHistEq, values, in, out);
+    err = save_histogram(&hist_files->table, values, in, out);
     if (err != VYN_FILE_ERROR_SUCCESS) return err;
   }
   vyn_Byte by_sum[VYN_PIXL_SUMS];
@@ -308,11 +307,11 @@ vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_
   if (err != VYN_FILE_ERROR_SUCCESS) return err;
   if (save) {
     // Every output pixel of input level k has level table[k].
-    std::printf(" Saving equalized histogram to %s ...\n", kHistNew);
+    std::printf(" Saving equalized histogram to %s ...\n", hist_files->new_hist.name());
     vyn_pixl_SumsToLevels(sums, hist);
     for (int i = 0; i < 256; ++i) values[i] = 0;
     for (int k = 0; k < 256; ++k) values[table[k]] += static_cast<std::int64_t>(hist[k]);
-    err = save_histogram(kHistNew, values, in, out);
+    err = save_histogram(&hist_files->new_hist, values, in, out);
   }
   return err;
 }

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "vyn_img.h"
+#include "vyn_work.h"
 
 /// How vyn_proc_DuoMerge combines two pixels.
 typedef std::uint8_t vyn_proc_MergeType;
@@ -50,15 +51,36 @@ constexpr std::size_t VYN_PIXL_SUMS = 766;
 /// The working file of the stretch, in the current directory.
 constexpr const char *VYN_PIXL_WORK_FILE = "cutofftmp.img";
 
+/// The histogram text files of the equalisation, in the current directory,
+/// in the order they are written.
+struct vyn_proc_HistogramFiles {
+  vyn_work_File old_hist{"hist_old.txt"};  ///< the input's gray histogram
+  vyn_work_File table{"hist_eq.txt"};      ///< the level table
+  vyn_work_File new_hist{"hist_new.txt"};  ///< the output's gray histogram
+};
+
 // ---- file-driving routines -------------------------------------------------
 
 /// Equalises the gray histogram of in into out (a gray picture).  With save,
 /// writes "hist_old.txt" (input histogram), "hist_eq.txt" (level table) and
-/// "hist_new.txt" (output histogram) in the current directory.  Progress
-/// every 50 rows of each pass.  VYN_FILE_ERROR_OPEN when a text file cannot
-/// be created or is the input or the output, VYN_FILE_ERROR_WRITE when it
-/// cannot be written, VYN_FILE_ERROR_SEEK when in cannot be rewound.
-vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save);
+/// "hist_new.txt" (output histogram) in the current directory, through
+/// *files when the caller took them before creating out
+/// (vyn_proc_HistogramTakeFiles), else each taken as it is written (see
+/// vyn_work.h).  Progress every 50 rows of each pass.  VYN_FILE_ERROR_OPEN
+/// when a text file is refused (its reason on standard error),
+/// VYN_FILE_ERROR_WRITE when it cannot be written, VYN_FILE_ERROR_SEEK when
+/// in cannot be rewound.
+vyn_file_Error vyn_proc_HistogramEqual(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Boolean save,
+                                       vyn_proc_HistogramFiles *files = nullptr);
+
+/// Takes the three histogram files into *files, in their order, for a run
+/// on the IMG files inname and outname (as typed) before the output is
+/// created, so that a refusal leaves every file as it was.
+/// VYN_FILE_ERROR_SUCCESS, or VYN_FILE_ERROR_OPEN after the refused file's
+/// reason on standard error (the files taken before it are let go with
+/// *files).
+vyn_file_Error vyn_proc_HistogramTakeFiles(vyn_proc_HistogramFiles *files, const char *inname,
+                                           const char *outname);
 
 /// Maps every byte of in through vyn_pixl_GammaByte into out; progress every
 /// 20 rows.  gamma 0, -0, NaN is VYN_FILE_ERROR_INVALID_REQUEST.
@@ -76,20 +98,26 @@ vyn_file_Error vyn_proc_DuoMerge(vyn_IMG_File *in1, vyn_IMG_File *in2, vyn_IMG_F
 /// goes first to VYN_PIXL_WORK_FILE, whose smallest and largest levels are
 /// measured, and is then written as (v - smallest) * (255 / largest); the
 /// working file is deleted at the end unless lkeep; a failed pass leaves it
-/// closed on disk with the lines written.  The working file is refused (VYN_FILE_ERROR_OPEN, after
-/// " Error opening temporary file cutofftmp.img\n" and one line on stderr
-/// saying why) when it is not a regular file, is in or out, or another run
-/// holds it; it is never followed through a symlink and is locked while used.
+/// closed on disk with the lines written.  work is the working file when the
+/// caller took it before creating out (vyn_proc_ThresholdTakeWorkFile), else
+/// null and it is taken here.  The working file is refused
+/// (VYN_FILE_ERROR_OPEN, after " Error opening temporary file
+/// cutofftmp.img\n" and one line on stderr saying why) when it is not a
+/// regular file, is in or out, or another run holds it; it is never followed
+/// through a symlink and is locked while used.
 vyn_file_Error vyn_proc_Threshold(vyn_IMG_File *in, vyn_IMG_File *out, vyn_Byte upper,
                                   vyn_Boolean uclamp, vyn_Byte lower, vyn_Boolean lclamp,
-                                  vyn_Boolean uwhite, vyn_Boolean lstretch, vyn_Boolean lkeep);
+                                  vyn_Boolean uwhite, vyn_Boolean lstretch, vyn_Boolean lkeep,
+                                  vyn_work_File *work = nullptr);
 
-/// The working-file refusals of vyn_proc_Threshold made from the file names
-/// alone, for a caller that has not created its output yet: inname and
-/// outname are IMG names as typed (".img" added when missing).  Also refuses
-/// an output whose resolved name is the working file.  VYN_FILE_ERROR_SUCCESS
-/// or, with the same lines as vyn_proc_Threshold, VYN_FILE_ERROR_OPEN.
-vyn_file_Error vyn_proc_ThresholdCheckWorkFile(const char *inname, const char *outname);
+/// Takes the stretch's working file into *work (named VYN_PIXL_WORK_FILE)
+/// for a run on inname and outname, IMG names as typed (".img" added when
+/// missing), before the output is created, with the refusals of
+/// vyn_proc_Threshold made from the names; an output whose resolved name is
+/// the working file is refused too.  VYN_FILE_ERROR_SUCCESS or, with the
+/// same lines as vyn_proc_Threshold, VYN_FILE_ERROR_OPEN.
+vyn_file_Error vyn_proc_ThresholdTakeWorkFile(vyn_work_File *work, const char *inname,
+                                              const char *outname);
 
 // ---- line kernels (no I/O) -------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "vyn_img.h"
 #include "vyn_pixl.h"
 #include "vyn_util.h"
+#include "vyn_work.h"
 
 namespace {
 
@@ -107,18 +108,21 @@ int main(int argc, char *argv[]) {
   std::printf(" Input file:   %s\n", opt.input.c_str());
   std::printf(" Output file:  %s\n", opt.output.c_str());
 
-  // The working file is checked before the output is created, which might
-  // otherwise truncate it under another run.
+  // The working file is taken (opened, checked and locked) before the
+  // output is created, so a run it refuses, or another run holding it,
+  // leaves every file as it was.
+  vyn_work_File work(VYN_PIXL_WORK_FILE);
   if (opt.stretch) {
     const vyn_file_Error err =
-        vyn_proc_ThresholdCheckWorkFile(opt.input.c_str(), opt.output.c_str());
+        vyn_proc_ThresholdTakeWorkFile(&work, opt.input.c_str(), opt.output.c_str());
     if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
   }
   vyn_IMG_File *in = nullptr, *out = nullptr;
   if (!vyn_conv_OpenImgEdit(opt.input, opt.output, "opening", &in, &out)) return -1;
 
   const vyn_file_Error err = vyn_proc_Threshold(in, out, opt.upper, opt.uclamp, opt.lower,
-                                                opt.lclamp, opt.uwhite, opt.stretch, opt.keep);
+                                                opt.lclamp, opt.uwhite, opt.stretch, opt.keep,
+                                                &work);
   if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
   vyn_IMG_FileClose(in);
   vyn_IMG_FileClose(out);

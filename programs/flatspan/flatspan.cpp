@@ -28,6 +28,14 @@ void prn_usage() {
   std::printf("\n");
 }
 
+/// The failure report of an equalisation that did not succeed.
+int report(vyn_file_Error err) {
+  std::printf(" Error equalizing.\n");
+  std::fflush(stdout);
+  vyn_IMG_PrintError(stderr, "vyn_proc_HistogramEqual", err);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -48,16 +56,18 @@ int main(int argc, char *argv[]) {
   std::printf(" Input file:   %s\n", inname.c_str());
   std::printf(" Output file:  %s\n", outname.c_str());
 
+  // The histogram files are taken (opened, checked and locked) before the
+  // output is created, so a run they refuse leaves every file as it was.
+  vyn_proc_HistogramFiles hist;
+  vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
+  if (save) err = vyn_proc_HistogramTakeFiles(&hist, inname.c_str(), outname.c_str());
+  if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
+
   vyn_IMG_File *in = nullptr, *out = nullptr;
   if (!vyn_conv_OpenImgEdit(inname, outname, "opening", &in, &out)) return -1;
 
-  const vyn_file_Error err = vyn_proc_HistogramEqual(in, out, save);
-  if (err != VYN_FILE_ERROR_SUCCESS) {
-    std::printf(" Error equalizing.\n");
-    std::fflush(stdout);
-    vyn_IMG_PrintError(stderr, "vyn_proc_HistogramEqual", err);
-    return -1;
-  }
+  err = vyn_proc_HistogramEqual(in, out, save, &hist);
+  if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
   vyn_IMG_FileClose(in);
   vyn_IMG_FileClose(out);
   return 0;

@@ -10,6 +10,7 @@
 #include "vyn_conv.h"
 #include "vyn_img.h"
 #include "vyn_util.h"
+#include "vyn_work.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ void prn_usage() {
   std::printf("\n");
   std::printf("    -k = keep temporary file(s) created during process.\n");
   std::printf("\n");
+}
+
+/// The failure report of a blur that did not succeed.
+int report(vyn_file_Error err) {
+  std::printf(" Error filtering.\n");
+  std::fflush(stdout);
+  vyn_IMG_PrintError(stderr, "vyn_proc_CrossConvGauss", err);
+  return -1;
 }
 
 }  // namespace
@@ -53,6 +62,13 @@ int main(int argc, char *argv[]) {
   std::printf(" Input file:   %s\n", inname.c_str());
   std::printf(" Output file:  %s\n", outname.c_str());
 
+  // The working file is taken (opened, checked and locked) before the
+  // output is created, so a run it refuses, or another run holding it,
+  // leaves every file as it was.
+  vyn_work_File work(VYN_PROC_GAUSS_WORK_FILE);
+  vyn_file_Error err = vyn_proc_GaussTakeWorkFile(&work, inname.c_str(), sigma);
+  if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
+
   // A failure leaves the files open: the output keeps its creation header
   // and whatever lines were written under it.  An output that is the working
   // file is refused before either is truncated.
@@ -61,13 +77,8 @@ int main(int argc, char *argv[]) {
                             {{VYN_PROC_GAUSS_WORK_FILE, "working file"}}))
     return -1;
 
-  const vyn_file_Error err = vyn_proc_CrossConvGauss(in, out, sigma, keep);
-  if (err != VYN_FILE_ERROR_SUCCESS) {
-    std::printf(" Error filtering.\n");
-    std::fflush(stdout);
-    vyn_IMG_PrintError(stderr, "vyn_proc_CrossConvGauss", err);
-    return -1;
-  }
+  err = vyn_proc_CrossConvGauss(in, out, sigma, keep, &work);
+  if (err != VYN_FILE_ERROR_SUCCESS) return report(err);
   vyn_IMG_FileClose(in);
   vyn_IMG_FileClose(out);
   return 0;

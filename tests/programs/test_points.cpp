@@ -3,8 +3,13 @@
 // files are open, the histogram files, the refused outputs and the exit
 // statuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,11 +254,91 @@ TEST(Flatspan, FailuresLeaveTheInputAlone) {
   auto r = RunProgram(Bin("flatspan"), {"-s", "in", "out"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(contains(r.out, " Error equalizing.\n"));
-  EXPECT_EQ(r.err, " hist_new.txt is the input or the output picture\n"
+  EXPECT_EQ(r.err, " hist_new.txt is a symbolic link\n"
                    " VYN_FILE:  vyn_proc_HistogramEqual - Error opening file\n");
   EXPECT_EQ(vyntest::ReadBytes(dir.file("in.img")), before);
   r = RunProgram(Bin("flatspan"), {"in", "in"}, dir.path());
   EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(contains(r.out, " Error creating file in\n"));
   EXPECT_EQ(vyntest::ReadBytes(dir.file("in.img")), before);
+}
+
+TEST(Flatspan, HistogramFileThatIsNotOursIsRefusedBeforeTheOutput) {
+  // The histogram files have fixed names in the current directory, like a
+  // working file.  A FIFO (which would block the run for ever), a link
+  // (which would be written through), a directory, a file another run holds
+  // and a second name of the input are refused before either picture is
+  // opened: every file stays as it was, and none of the three names is left
+  // behind that was not there before.
+  const char *const names[] = {"hist_old.txt", "hist_eq.txt", "hist_new.txt"};
+  const struct {
+    const char *name;
+    const char *what;
+    std::function<void(const TempDir &, const std::string &path)> setup;
+    const char *why;
+  } cases[] = {
+      {"hist_old.txt", "fifo",
+       [](const TempDir &, const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "is not a regular file"},
+      {"hist_eq.txt", "link",
+       [](const TempDir &, const std::string &p) { ASSERT_EQ(symlink("precious", p.c_str()), 0); },
+       "is a symbolic link"},
+      {"hist_new.txt", "directory",
+       [](const TempDir &, const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+       "is not a regular file"},
+      {"hist_new.txt", "another run",
+       [](const TempDir &, const std::string &p) { vyntest::WriteBytes(p, {7, 7}); },
+       "is in use by another run"},
+      {"hist_old.txt", "the input",
+       [](const TempDir &d, const std::string &p) {
+         ASSERT_EQ(link(d.file("in.img").c_str(), p.c_str()), 0);
+       },
+       "is the input file"},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    vyntest::WriteImg(dir.file("in.img"), row({{10, 20, 30}, {100, 100, 100}}));
+    vyntest::WriteImg(dir.file("out.img"), row({{1, 2, 3}}));
+    vyntest::WriteBytes(dir.file("precious"), {1, 2, 3});
+    const auto input = vyntest::ReadBytes(dir.file("in.img"));
+    const auto earlier = vyntest::ReadBytes(dir.file("out.img"));
+    c.setup(dir, dir.file(c.name));
+    // A reader on the FIFO, so that a run writing into it would not block;
+    // the run in progress holding its file's lock.
+    const std::string what = c.what;
+    int fd = -1;
+    if (what == "fifo") fd = open(dir.file(c.name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (what == "another run") {
+      fd = open(dir.file(c.name).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    }
+    const auto r = RunProgram(Bin("flatspan"), {"-s", "in", "out"}, dir.path());
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.status, 255) << what;
+    EXPECT_EQ(r.out, " Saving text files ...\n Input file:   in\n Output file:  out\n"
+                     " Error equalizing.\n") << what;
+    EXPECT_EQ(r.err, std::string(" ") + c.name + " " + c.why +
+                         "\n VYN_FILE:  vyn_proc_HistogramEqual - Error opening file\n") << what;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("in.img")), input) << what;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("out.img")), earlier) << what;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("precious")), (vyntest::Bytes{1, 2, 3})) << what;
+    if (what == "another run") {
+      EXPECT_EQ(vyntest::ReadBytes(dir.file(c.name)), (vyntest::Bytes{7, 7}));
+    }
+    for (const char *other : names)
+      if (std::string(other) != c.name) {
+        EXPECT_FALSE(vyntest::FileExists(dir.file(other))) << what << " " << other;
+      }
+  }
+}
+
+TEST(Flatspan, HistogramThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  vyntest::WriteImg(dir.file("in.img"), row({{10, 20, 30}, {100, 100, 100}}));
+  vyntest::RunStreams full;
+  full.file_size_limit = 1000;  // the pictures fit, a histogram file (2.3 KB) does not
+  const auto r = RunProgram(Bin("flatspan"), {"-s", "in", "out"}, dir.path(), "", {}, full);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(contains(r.out, " Saving histogram to hist_old.txt ...\n Error equalizing.\n")) << r.out;
+  EXPECT_EQ(r.err, " VYN_FILE:  vyn_proc_HistogramEqual - Write Error\n");
 }

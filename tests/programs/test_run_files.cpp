@@ -1,10 +1,16 @@
 // An output that is another file of the run (a filter file, a palette file
 // read or about to be written, a working file), by name or through a link,
 // is refused with the reason before anything is created or truncated, and
-// before the long work starts.
+// before the long work starts.  A file of fixed name the run cannot open (a
+// working file, a histogram file) is refused with the system's reason, and
+// before the output is created.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,5 +100,49 @@ TEST(RunFiles, OutputThatIsAnotherFileOfTheRunIsRefusedFirst) {
     if (c.existed) {
       EXPECT_EQ(ReadBytes(dir.file(c.protected_file)), before) << c.what;
     }
+  }
+}
+
+TEST(RunFiles, FixedNameFileThatCannotBeOpenedSaysWhy) {
+  // A read-only file of the fixed name cannot be opened for writing (root
+  // runs without the right to override modes): the reason line gives the
+  // system's reason, and it comes before either picture is opened.
+  const struct {
+    const char *program;
+    std::vector<std::string> args;
+    const char *name;     ///< the file refused
+    const char *routine;  ///< the routine the failure is reported under
+    std::string out;      ///< the console after the echo lines
+  } cases[] = {
+      {"softlens", {"1", "in", "out"}, "tmpfile.img", "vyn_proc_CrossConvGauss",
+       " Output file:  out\n Error opening temporary file.\n Error filtering.\n"},
+      {"cutoff", {"-s", "in", "out"}, "cutofftmp.img", "vyn_proc_Threshold",
+       " Output file:  out\n Error opening temporary file cutofftmp.img\n Error thresholding.\n"},
+      {"flatspan", {"-s", "in", "out"}, "hist_eq.txt", "vyn_proc_HistogramEqual",
+       " Output file:  out\n Error equalizing.\n"},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    vyntest::WriteImg(dir.file("in.img"), vyntest::RandomPicture(5, 4, 3));
+    vyntest::WriteImg(dir.file("out.img"), vyntest::GrayPicture(2, 2, 9));
+    vyntest::WriteBytes(dir.file(c.name), {4, 5, 6});
+    ASSERT_EQ(chmod(dir.file(c.name).c_str(), 0444), 0);
+    const Bytes earlier = ReadBytes(dir.file("out.img"));
+    vyntest::RunStreams streams;
+    streams.modes_bind = true;
+    const auto r = RunProgram(Bin(c.program), c.args, dir.path(), "", {}, streams);
+    EXPECT_EQ(r.status, 255) << c.program;
+    EXPECT_EQ(r.err, std::string(" ") + c.name + " cannot be opened: " + std::strerror(EACCES) +
+                         "\n VYN_FILE:  " + c.routine + " - Error opening file\n")
+        << c.program;
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.out.size())), c.out)
+        << c.program << ": " << r.out;
+    EXPECT_EQ(ReadBytes(dir.file("out.img")), earlier) << c.program;
+    EXPECT_EQ(ReadBytes(dir.file(c.name)), (Bytes{4, 5, 6})) << c.program;
+    for (const char *name : {"tmpfile.img", "cutofftmp.img", "hist_old.txt", "hist_eq.txt",
+                             "hist_new.txt"})
+      if (std::string(name) != c.name) {
+        EXPECT_FALSE(FileExists(dir.file(name))) << c.program << " " << name;
+      }
   }
 }

@@ -123,6 +123,13 @@ TEST(Softlens, SigmaBeyondTenIsRefused) {
   }
   const auto r = RunProgram(Bin("softlens"), {"99999999999", "in", "out"}, dir.path());
   EXPECT_EQ(r.out.substr(0, 20), " sigma = 2147483647\n");
+  // The sigma is refused before the working file is come to: a working
+  // file that would be refused is neither reported nor replaced.
+  ASSERT_EQ(mkfifo(dir.file("tmpfile.img").c_str(), 0600), 0);
+  const auto fifo = RunProgram(Bin("softlens"), {"11", "in", "out"}, dir.path());
+  EXPECT_EQ(fifo.err, " VYN_FILE:  vyn_proc_CrossConvGauss - Invalid request\n");
+  struct stat st {};
+  EXPECT_TRUE(lstat(dir.file("tmpfile.img").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 TEST(Softlens, WrongWordCountsPrintUsage) {
@@ -141,6 +148,7 @@ TEST(Softlens, MissingInput) {
             std::string::npos)
       << r.out;
   EXPECT_FALSE(vyntest::FileExists(dir.file("out.img")));
+  EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
 }
 
 TEST(Softlens, OutputOrWorkingFileThatIsTheInputIsRefused) {
@@ -152,23 +160,25 @@ TEST(Softlens, OutputOrWorkingFileThatIsTheInputIsRefused) {
   EXPECT_NE(same.out.find(" Error creating file in\n"), std::string::npos);
   EXPECT_EQ(vyntest::ReadBytes(dir.file("in.img")), before);
 
-  // The working file's fixed name may not be the input.
+  // The working file's fixed name may not be the input: refused before
+  // either picture is opened.
   vyntest::WriteImg(dir.file("tmpfile.img"), ramp(5, 5));
   const auto work = RunProgram(Bin("softlens"), {"1", "tmpfile", "out"}, dir.path());
   EXPECT_EQ(work.status, 255);
-  EXPECT_NE(work.out.find(" Temporary file:  tmpfile.img\n Error opening temporary file.\n"
-                          " Error filtering.\n"),
-            std::string::npos)
-      << work.out;
+  EXPECT_EQ(work.out, " sigma = 1\n Input file:   tmpfile\n Output file:  out\n"
+                      " Error opening temporary file.\n Error filtering.\n");
   EXPECT_EQ(work.err, " tmpfile.img is the input file\n"
                       " VYN_FILE:  vyn_proc_CrossConvGauss - Error opening file\n");
   EXPECT_EQ(vyntest::ReadBytes(dir.file("tmpfile.img")), before);
+  EXPECT_FALSE(vyntest::FileExists(dir.file("out.img")));
 }
 
-TEST(Softlens, WorkingFileThatIsNotOursIsRefused) {
+TEST(Softlens, WorkingFileThatIsNotOursIsRefusedBeforeTheOutput) {
   // A FIFO (which would block the run for ever), a link to an unrelated
-  // file (which would be overwritten) and a file another run holds locked
-  // are all refused through the working file's failure path, untouched.
+  // file (which would be overwritten), a directory and a file another run
+  // holds locked are all refused through the working file's failure path
+  // before either picture is opened: the working file, the link's target
+  // and an output of an earlier run stay byte for byte as they were.
   const struct {
     const char *what;
     std::function<void(const TempDir &)> setup;
@@ -181,12 +191,16 @@ TEST(Softlens, WorkingFileThatIsNotOursIsRefused) {
       {"dangling link",
        [](const TempDir &d) { ASSERT_EQ(symlink("nowhere", d.file("tmpfile.img").c_str()), 0); },
        "is a symbolic link"},
+      {"directory", [](const TempDir &d) { ASSERT_EQ(mkdir(d.file("tmpfile.img").c_str(), 0755), 0); },
+       "is not a regular file"},
       {"another run", [](const TempDir &d) { vyntest::WriteBytes(d.file("tmpfile.img"), {7, 7}); },
        "is in use by another run"},
   };
   for (const auto &c : cases) {
     TempDir dir;
     vyntest::WriteImg(dir.file("in.img"), ramp(5, 5));
+    vyntest::WriteImg(dir.file("out.img"), ramp(3, 2));
+    const auto earlier = vyntest::ReadBytes(dir.file("out.img"));
     vyntest::WriteBytes(dir.file("precious"), {1, 2, 3});
     c.setup(dir);
     // The run in progress holds the working file's lock.
@@ -198,12 +212,16 @@ TEST(Softlens, WorkingFileThatIsNotOursIsRefused) {
     const auto r = RunProgram(Bin("softlens"), {"1", "in", "out"}, dir.path());
     if (fd >= 0) close(fd);
     EXPECT_EQ(r.status, 255) << c.what;
-    EXPECT_NE(r.out.find(" Temporary file:  tmpfile.img\n Error opening temporary file.\n"),
-              std::string::npos) << c.what << r.out;
+    EXPECT_EQ(r.out, " sigma = 1\n Input file:   in\n Output file:  out\n"
+                     " Error opening temporary file.\n Error filtering.\n") << c.what;
     EXPECT_EQ(r.err, std::string(" tmpfile.img ") + c.why +
                          "\n VYN_FILE:  vyn_proc_CrossConvGauss - Error opening file\n") << c.what;
+    EXPECT_EQ(vyntest::ReadBytes(dir.file("out.img")), earlier) << c.what;
     EXPECT_EQ(vyntest::ReadBytes(dir.file("precious")), (vyntest::Bytes{1, 2, 3})) << c.what;
     EXPECT_FALSE(vyntest::FileExists(dir.file("nowhere"))) << c.what;
+    if (held) {
+      EXPECT_EQ(vyntest::ReadBytes(dir.file("tmpfile.img")), (vyntest::Bytes{7, 7}));
+    }
   }
   // Once the other run has let go, the next run uses the file.
   TempDir dir;
@@ -221,4 +239,6 @@ TEST(Softlens, FullDiskStopsWithWarning) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(" WARNING:  Error writing to disk. Must be out of space\n"),
             std::string::npos);
+  // The run ended before it wrote the working file it had taken.
+  EXPECT_FALSE(vyntest::FileExists(dir.file("tmpfile.img")));
 }

@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,6 +126,14 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
       const rlim_t limit = static_cast<rlim_t>(streams.file_size_limit);
       const struct rlimit rl = {limit, limit};
       setrlimit(RLIMIT_FSIZE, &rl);
+    }
+    if (streams.modes_bind) {
+      // Root keeps its uid but loses the capabilities that override file
+      // modes, for good: they leave the bounding set before exec.  Anyone
+      // else has nothing to lose.
+      const bool dropped = prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                           prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+      if (!dropped && geteuid() == 0) _exit(127);
     }
     if (streams.close_stdin) close(0);
     if (streams.close_stdout) close(1);

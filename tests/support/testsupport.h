@@ -42,6 +42,7 @@ struct RunStreams {
   bool close_stderr = false;  ///< descriptor 2 closed (nothing is captured)
   std::string stdout_path;    ///< not empty: standard output opened on this file (e.g. /dev/full)
   long file_size_limit = -1;  ///< 0 or more: no file grows past this many bytes (a full disk)
+  bool modes_bind = false;    ///< modes hold for root too: a read-only file cannot be written
 };
 
 /// Full path of a built program ("monotone") or test tool ("tools/img2ppm").

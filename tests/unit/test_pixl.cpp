@@ -192,12 +192,13 @@ TEST(PixlEqualize, HistogramFileThatIsAPictureIsRefused) {
 }
 
 TEST(PixlEqualize, HistogramFileFailures) {
+  // Neither is written: a link is never followed, not even to a device.
   const struct {
     const char *name;
     bool full;  // a link to /dev/full, else a directory in the way
     vyn_file_Error err;
   } cases[] = {{"hist_old.txt", false, VYN_FILE_ERROR_OPEN},
-               {"hist_new.txt", true, VYN_FILE_ERROR_WRITE}};
+               {"hist_new.txt", true, VYN_FILE_ERROR_OPEN}};
   for (const auto &c : cases) {
     TempDir dir;
     InDir here(dir.path());

@@ -37,6 +37,13 @@ vyn_file_Error stretch(vyn_IMG_File *i, vyn_IMG_File *o, vyn_Boolean keep) {
   return vyn_proc_Threshold(i, o, 255, FALSE, 0, FALSE, FALSE, TRUE, keep);
 }
 
+// Takes the working file for a run on the names in and out, as CUTOFF does
+// before it creates its output, and lets it go again.
+vyn_file_Error take_work(const char *in, const char *out) {
+  vyn_work_File work(kWork);
+  return vyn_proc_ThresholdTakeWorkFile(&work, in, out);
+}
+
 const std::string kRefusal = " Temporary file:  cutofftmp.img\n Error opening temporary file cutofftmp.img\n";
 
 }  // namespace
@@ -187,7 +194,7 @@ TEST(PixlWorkFile, FileHeldByAnotherRunIsLeftAlone) {
   EXPECT_EQ(run.out, kRefusal);
   EXPECT_EQ(run.err_text, " cutofftmp.img is in use by another run\n");
   EXPECT_EQ(vyntest::ReadBytes(dir.file(kWork)), (std::vector<std::uint8_t>{9, 9, 9}));
-  EXPECT_EQ(vyn_proc_ThresholdCheckWorkFile("in", "out"), VYN_FILE_ERROR_OPEN);
+  EXPECT_EQ(take_work("in", "out"), VYN_FILE_ERROR_OPEN);
   close(fd);
   // Released: the next run takes it.
   const PixlRun again = pixl_run(dir, levels({5, 6}), [](vyn_IMG_File *i, vyn_IMG_File *o) {
@@ -217,7 +224,7 @@ TEST(PixlWorkFile, CheckByNamesBeforeTheOutputExists) {
   for (const auto &c : cases) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const auto err = vyn_proc_ThresholdCheckWorkFile(c.in.c_str(), c.out.c_str());
+    const auto err = take_work(c.in.c_str(), c.out.c_str());
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string errs = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, c.refused ? VYN_FILE_ERROR_OPEN : VYN_FILE_ERROR_SUCCESS) << c.out;
@@ -228,11 +235,11 @@ TEST(PixlWorkFile, CheckByNamesBeforeTheOutputExists) {
   // An existing working file that is the input, or a link.
   vyntest::WriteImg(dir.file(kWork), levels({1}));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vyn_proc_ThresholdCheckWorkFile("cutofftmp", "out"), VYN_FILE_ERROR_OPEN);
+  EXPECT_EQ(take_work("cutofftmp", "out"), VYN_FILE_ERROR_OPEN);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), " cutofftmp.img is the input file\n");
   std::remove(kWork);
   ASSERT_EQ(symlink("in.img", kWork), 0);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vyn_proc_ThresholdCheckWorkFile("in", "out"), VYN_FILE_ERROR_OPEN);
+  EXPECT_EQ(take_work("in", "out"), VYN_FILE_ERROR_OPEN);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), " cutofftmp.img is a symbolic link\n");
 }
