@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fuzz_util.h"
+#include "gauss_reference.h"
 #include "vyn_filt.h"
 #include "vyn_img.h"
 #include "vyn_img_internal.h"
@@ -133,47 +134,8 @@ fuzz_Picture input_picture(const std::uint8_t *data, std::size_t size, const Par
   return pic;
 }
 
-// The blur the plain way: weights exp(-k^2 / (2 sigma^2)) in float32, every
-// tap rounded to float32, the sum scaled by the float32 inverse of the
-// weights' sum and truncated.  The column pass filters the rows whose window
-// lies in the picture, the row pass the pixels whose window lies in the row.
-struct PlainGauss {
-  explicit PlainGauss(int sigma) : s(sigma), w(2 * sigma + 1) {
-    const float v = sigma == 0 ? 1.0f : static_cast<float>(1.0 / (sigma * sigma * 2.0));
-    w[s] = 1.0f;
-    for (int k = 1; k <= s; ++k)
-      w[s - k] = w[s + k] = static_cast<float>(std::exp(-static_cast<double>(k * k) * v));
-    double sum = 0;
-    for (float x : w) sum += x;
-    f = sigma == 0 ? 1.0f : static_cast<float>(1.0 / static_cast<double>(static_cast<float>(sum)));
-  }
-  template <class At>
-  vyn_Byte taps(At at) const {
-    float acc = 0.0f;
-    for (int k = -s; k <= s; ++k)
-      acc = static_cast<float>(static_cast<double>(acc) + at(k) * static_cast<double>(w[s + k]));
-    return static_cast<vyn_Byte>(static_cast<int>(static_cast<float>(acc * static_cast<double>(f))));
-  }
-  fuzz_Picture columns(const fuzz_Picture &in) const {
-    fuzz_Picture mid = in;
-    for (int y = s; y < in.height - s; ++y)
-      for (int x = 0; x < in.width; ++x)
-        for (int b = 0; b < 3; ++b)
-          mid.at(x, y).b[b] = taps([&](int k) { return in.at(x, y + k).b[b]; });
-    return mid;
-  }
-  fuzz_Picture rows(const fuzz_Picture &mid) const {
-    fuzz_Picture out = mid;
-    for (int y = 0; y < mid.height; ++y)
-      for (int x = s; x < mid.width - s; ++x)
-        for (int b = 0; b < 3; ++b)
-          out.at(x, y).b[b] = taps([&](int k) { return mid.at(x + k, y).b[b]; });
-    return out;
-  }
-  int s;
-  std::vector<float> w;
-  float f;
-};
+// Byte b of pixel (x, y), for the plain blur.
+constexpr auto kByte = [](auto &pic, int x, int y, int b) -> decltype(auto) { return (pic.at(x, y).b[b]); };
 
 // The rank filter the plain way: the neighbourhood in its order (line above,
 // own line, line below, each left to right), sorted by byte sum with an
@@ -215,8 +177,8 @@ vyn_file_Error on_files(Fn fn, fuzz_Picture *got) {
 void own_picture(const fuzz_Picture &pic, const Params &p, int best_lanes) {
   fuzz_Check(fuzz_WriteImg("in.img", pic), "input picture written");
 
-  const PlainGauss plain(p.sigma);
-  const fuzz_Picture mid = plain.columns(pic), blurred = plain.rows(mid);
+  const vyntest::PlainGauss plain(p.sigma);
+  const fuzz_Picture mid = plain.Columns(pic, kByte), blurred = plain.Rows(mid, kByte);
   if (p.sigma == 0) fuzz_Check(blurred == pic, "sigma 0 gives the picture back");
   for (int lanes = VYN_FILT_LANES_SCALAR; lanes <= best_lanes; ++lanes) {
     vyn_filt_GaussSetLanes(lanes);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gauss_reference.h"
 #include "testsupport.h"
 #include "vyn_filt.h"
 #include "vyn_img.h"
@@ -36,49 +37,8 @@ class InDir {
   std::string old_;
 };
 
-// The blur the plain way, on a whole picture in memory.
-struct Reference {
-  explicit Reference(int sigma) : s(sigma), w(2 * sigma + 1) {
-    const float v = sigma == 0 ? 1.0f : static_cast<float>(1.0 / (sigma * sigma * 2.0));
-    w[s] = 1.0f;
-    for (int k = 1; k <= s; ++k)
-      w[s - k] = w[s + k] = static_cast<float>(std::exp(-static_cast<double>(k * k) * v));
-    double sum = 0;
-    for (float x : w) sum += x;
-    f = sigma == 0 ? 1.0f : static_cast<float>(1.0 / static_cast<float>(sum));
-  }
-  std::uint8_t taps(const std::vector<std::uint8_t> &vals) const {
-    float acc = 0.0f;
-    for (std::size_t i = 0; i < vals.size(); ++i)
-      acc = static_cast<float>(static_cast<double>(acc) + vals[i] * static_cast<double>(w[i]));
-    return static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(acc * static_cast<double>(f))));
-  }
-  Picture columns(const Picture &in) const {
-    Picture mid = in;
-    for (int y = s; y < in.height - s; ++y)
-      for (int x = 0; x < in.width; ++x)
-        for (int b = 0; b < 3; ++b) {
-          std::vector<std::uint8_t> vals;
-          for (int k = -s; k <= s; ++k) vals.push_back(in.at(x, y + k)[b]);
-          mid.at(x, y)[b] = taps(vals);
-        }
-    return mid;
-  }
-  Picture rows(const Picture &mid) const {
-    Picture out = mid;
-    for (int y = 0; y < mid.height; ++y)
-      for (int x = s; x < mid.width - s; ++x)
-        for (int b = 0; b < 3; ++b) {
-          std::vector<std::uint8_t> vals;
-          for (int k = -s; k <= s; ++k) vals.push_back(mid.at(x + k, y)[b]);
-          out.at(x, y)[b] = taps(vals);
-        }
-    return out;
-  }
-  int s;
-  std::vector<float> w;
-  float f;
-};
+// Byte b of pixel (x, y) of a test picture, for the plain blur.
+constexpr auto kByte = [](auto &pic, int x, int y, int b) -> decltype(auto) { return (pic.at(x, y)[b]); };
 
 struct GaussRun {
   vyn_file_Error err = VYN_FILE_ERROR_SUCCESS;
@@ -176,11 +136,11 @@ TEST(FiltGauss, BothPassesMatchThePlainBlur) {
                {9, 4, 2}, {4, 9, 2}, {3, 3, 2}, {1, 1, 1}};
   for (const auto &c : cases) {
     const Picture in = RandomPicture(c.w, c.h, static_cast<unsigned>(c.w * 100 + c.sigma));
-    const Reference ref(c.sigma);
+    const vyntest::PlainGauss ref(c.sigma);
     const GaussRun run = blur(dir, in, c.sigma, TRUE);
     ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
-    const Picture mid = ref.columns(in);
-    EXPECT_EQ(run.pic, ref.rows(mid)) << c.w << "x" << c.h << " sigma " << c.sigma;
+    const Picture mid = ref.Columns(in, kByte);
+    EXPECT_EQ(run.pic, ref.Rows(mid, kByte)) << c.w << "x" << c.h << " sigma " << c.sigma;
     EXPECT_EQ(vyntest::StoredLines(run.bytes), c.h);
     // The kept working file holds the column pass under the input's size.
     Picture tmp;
@@ -224,7 +184,7 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
   for (int lane : lanes) {
     vyn_filt_GaussSetLanes(lane);
     for (int sigma = 0; sigma <= 10; ++sigma) {
-      const Reference ref(sigma);
+      const vyntest::PlainGauss ref(sigma);
       const int ntaps = 2 * sigma + 1;
       // Column kernel: lengths around the lane chunks, random bytes, and
       // bright lines where the rounding at every tap shows most.
@@ -240,7 +200,7 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
           for (std::size_t j = 0; j < n; ++j) {
             std::vector<std::uint8_t> vals;
             for (const auto &r : rows) vals.push_back(r[j]);
-            ASSERT_EQ(out[j], ref.taps(vals))
+            ASSERT_EQ(out[j], ref.Taps(vals))
                 << "lanes " << lane << " sigma " << sigma << " n " << n << " j " << j;
           }
           EXPECT_EQ(out[n], 0xEE) << "lanes " << lane << ": wrote past the line";
@@ -256,7 +216,7 @@ TEST(FiltGauss, EveryLaneKernelMatchesThePlainTaps) {
         }
         out[w] = vyn_IMG_PixelValue{{0xEE, 0xEE, 0xEE}};
         vyn_filt_GaussRow(in.data(), out.data(), w, ref.w.data(), sigma, ref.f);
-        const Picture want = ref.rows(line);
+        const Picture want = ref.Rows(line, kByte);
         for (int x = 0; x < w; ++x)
           for (int b = 0; b < 3; ++b)
             ASSERT_EQ(out[x].b[b], want.at(x, 0)[b])
@@ -290,13 +250,13 @@ TEST(FiltGauss, EveryLaneSettingBlursPicturesLikeThePlainBlur) {
   for (int lane : available_lanes()) {
     vyn_filt_GaussSetLanes(lane);
     for (int sigma = 0; sigma <= 10; ++sigma) {
-      const Reference ref(sigma);
+      const vyntest::PlainGauss ref(sigma);
       for (const auto &[w, h] : std::vector<std::pair<int, int>>{
                {1, 9}, {2, 7}, {3, 25}, {25, 3}, {33, 29}, {2 * sigma + 1, 2 * sigma + 2}}) {
         const Picture in = RandomPicture(w, h, static_cast<unsigned>(w * 1000 + h * 10 + sigma));
         const GaussRun run = blur(dir, in, sigma, FALSE);
         ASSERT_EQ(run.err, VYN_FILE_ERROR_SUCCESS);
-        EXPECT_EQ(run.pic, ref.rows(ref.columns(in)))
+        EXPECT_EQ(run.pic, ref.Rows(ref.Columns(in, kByte), kByte))
             << "lanes " << lane << " " << w << "x" << h << " sigma " << sigma;
       }
     }
