@@ -20,6 +20,11 @@ bool same_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// True when st is the file in or out (either may be null).
+bool is_in_or_out(const struct stat &st, const struct stat *in, const struct stat *out) {
+  return (in != nullptr && same_file(st, *in)) || (out != nullptr && same_file(st, *out));
+}
+
 // The identity of an open record's file; null when it has none.
 const struct stat *stat_of(const vyn_IMG_File *f, struct stat *st) {
   return f != nullptr && f->fp != nullptr && fstat(fileno(f->fp), st) == 0 ? st : nullptr;
@@ -123,8 +128,7 @@ const char *vyn_work_File::take(const struct stat *in, const struct stat *out) {
   if (fd_ < 0) return refuse(open_failure(errno));
   if (fstat(fd_, &st_) != 0) return refuse(open_failure(errno));
   if (!S_ISREG(st_.st_mode)) return refuse("is not a regular file");
-  if ((in != nullptr && same_file(st_, *in)) || (out != nullptr && same_file(st_, *out)))
-    return refuse("is the input or the output file");
+  if (is_in_or_out(st_, in, out)) return refuse("is the input or the output file");
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     return refuse(errno == EWOULDBLOCK ? "is in use by another run" : open_failure(errno));
   replaced_ = false;
@@ -150,8 +154,7 @@ const char *vyn_work_File::Take(const vyn_IMG_File *in, const vyn_IMG_File *out)
     if (const char *why = name_conflict(name_, pin, pout)) return refuse(why);
     return take(pin, pout);
   }
-  if ((pin != nullptr && same_file(st_, *pin)) || (pout != nullptr && same_file(st_, *pout)))
-    return refuse("is the input or the output file");
+  if (is_in_or_out(st_, pin, pout)) return refuse("is the input or the output file");
   return nullptr;
 }
 
