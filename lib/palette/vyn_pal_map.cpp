@@ -181,16 +181,21 @@ void fs_start() {
   std::printf("        dithering line ");
 }
 
-}  // namespace
-
-bool reserve_map(vyn_pal_Dither dither) {
-  if (dither == VYN_PAL_DITHER_FS) return fs_allocate();
+// Sizes the row of colour ids to the picture's width; false when memory runs out.
+bool size_map_ids() {
+  if (map_ids.size() == static_cast<std::size_t>(pal_width)) return true;
   try {
     map_ids.resize(static_cast<std::size_t>(pal_width));
   } catch (const std::bad_alloc &) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool reserve_map(vyn_pal_Dither dither) {
+  return dither == VYN_PAL_DITHER_FS ? fs_allocate() : size_map_ids();
 }
 
 void reset_map() {
@@ -278,13 +283,7 @@ void vyn_pal_GetPixelRow(int y, vyn_Byte *out) {
   // taken a stretch of the line buffer at a time.
   const bool adaptive = pal_method != VYN_PAL_FIXED_GRAY && pal_method != VYN_PAL_FIXED_884 &&
                         pal_method != VYN_PAL_FIXED_676;
-  if (adaptive && map_ids.size() != static_cast<std::size_t>(pal_width)) {
-    try {
-      map_ids.resize(static_cast<std::size_t>(pal_width));
-    } catch (const std::bad_alloc &) {
-      not_enough_ram();
-    }
-  }
+  if (adaptive && !size_map_ids()) not_enough_ram();
   for (int x = 0; x < pal_width;) {
     if (rgb_pos < 0 || rgb_pos >= pal_width) next_rgb_line();
     const int n = std::min(pal_width - x, pal_width - rgb_pos);
