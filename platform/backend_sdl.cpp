@@ -29,7 +29,7 @@
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
-constexpr int kPollWaitMs = 10;  // longest sleep of an empty key poll
+constexpr int kPollWaitMs = 10;  // longest sleep of an empty key poll or a key wait
 
 // The clock of delays and tone changes, in nanoseconds.
 long long Nanos() {
@@ -387,7 +387,7 @@ void BackendWaitKey() {
   }
   Present(true);
   while (S().keys.empty()) {
-    SDL_WaitEventTimeout(nullptr, 10);
+    SDL_WaitEventTimeout(nullptr, kPollWaitMs);
     Pump();
     Present(false);
   }
