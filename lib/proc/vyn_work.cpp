@@ -72,7 +72,8 @@ void vyn_work_File::remove_unwritten_at_exit() {
 
 void vyn_work_File::remove_if_unwritten() const {
   // Removed only while the name is still the file locked here.
-  if (created_ && !replaced_ && still_ours()) unlink(name_);
+  // A file another run locked first is that run's, made here or not.
+  if (created_ && locked_ && !replaced_ && still_ours()) unlink(name_);
 }
 
 vyn_work_File::~vyn_work_File() {
@@ -85,8 +86,8 @@ void vyn_work_File::Close() {
   img_ = nullptr;
 }
 
-void vyn_work_File::release() {
-  if (fd_ < 0) return;
+bool vyn_work_File::release() {
+  if (fd_ < 0) return true;
   // A file this run made and never wrote leaves no trace.
   remove_if_unwritten();
   if (created_) {
@@ -95,9 +96,11 @@ void vyn_work_File::release() {
     if (*at == this) *at = next_created_;
     next_created_ = nullptr;
   }
-  close(fd_);
+  const bool closed = close(fd_) == 0;
   fd_ = -1;
   created_ = false;
+  locked_ = false;
+  return closed;
 }
 
 const char *vyn_work_File::refuse(std::string why) {
@@ -115,6 +118,7 @@ bool vyn_work_File::still_ours() const {
 const char *vyn_work_File::take(const struct stat *in, const struct stat *out) {
   // Created here, the file is known to be new; otherwise the existing one
   // is opened as it is, nothing of it replaced.
+  replaced_ = false;
   fd_ = open(name_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   created_ = fd_ >= 0;
   if (created_) {
@@ -131,7 +135,10 @@ const char *vyn_work_File::take(const struct stat *in, const struct stat *out) {
   if (is_in_or_out(st_, in, out)) return refuse("is the input or the output file");
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
     return refuse(errno == EWOULDBLOCK ? "is in use by another run" : open_failure(errno));
-  replaced_ = false;
+  locked_ = true;
+  // A run that let the file go removed its name while this one was opening
+  // it: the name is no longer the file locked here.
+  if (!still_ours()) return refuse("is in use by another run");
   return nullptr;
 }
 
@@ -206,5 +213,6 @@ bool vyn_work_File::Replace(const std::string &text) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  // Written whole: the file is let go, and its close is checked as well.
+  return release();
 }

@@ -76,14 +76,14 @@ class vyn_work_File {
   /// held until the object goes.  Nothing after Finish.
   void Close();
 
-  /// Replaces the whole content of the taken file by text.  False when it
-  /// cannot be written (or was not taken).
+  /// Replaces the whole content of the taken file by text and lets it go.
+  /// False when it cannot be written or closed (or was not taken).
   bool Replace(const std::string &text);
 
  private:
   const char *take(const struct stat *in, const struct stat *out);
   const char *refuse(std::string why);
-  void release();
+  bool release();
   bool still_ours() const;
   void remove_if_unwritten() const;
   static void remove_unwritten_at_exit();
@@ -93,6 +93,7 @@ class vyn_work_File {
   struct stat st_ {};      // the identity of the locked file
   bool created_ = false;   // taking it created the file
   bool replaced_ = false;  // something of it has been replaced since
+  bool locked_ = false;    // the lock is held here
   std::string why_;        // the last refusal
   vyn_IMG_File *img_ = nullptr;
   vyn_work_File *next_created_ = nullptr;  // the list of files taking created
